@@ -1,0 +1,45 @@
+// Narrow text in the system ANSI code page, wide text as UTF-16, and the
+// conversions between them. Only this layer converts text; every other layer
+// calls it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Bytes in the system ANSI code page.
+using AnsiString = std::string;
+// UTF-16 text, as the controls show it.
+using UnicodeString = std::u16string;
+
+namespace ansi {
+
+// The code page for 65001: narrow text is UTF-8.
+inline constexpr unsigned kUtf8CodePage = 65001;
+// Used when ANSI_CODEPAGE is unset or names a code page this system lacks.
+inline constexpr unsigned kDefaultCodePage = 1252;
+
+// The system ANSI code page, read once from ANSI_CODEPAGE.
+unsigned SystemCodePage();
+
+// The code page a setting names: the default when unset or empty; the
+// default, with one warning on stderr, when it names none this system knows.
+unsigned CodePageFromSetting(const char* setting);
+
+// Whether the code page can be used for conversions here.
+bool IsSupportedCodePage(unsigned codepage);
+
+// Wide to narrow: a character the code page cannot represent, a lone
+// surrogate included, becomes '?'. Nothing is reported.
+AnsiString ToAnsi(std::u16string_view text, unsigned codepage);
+AnsiString ToAnsi(std::u16string_view text);
+
+// Narrow to wide: a byte or sequence the code page does not define becomes
+// U+FFFD. Nothing is reported.
+UnicodeString ToUnicode(std::string_view text, unsigned codepage);
+UnicodeString ToUnicode(std::string_view text);
+
+// UTF-8 at the edges that want it (file-system paths, FLTK, JSON).
+std::string ToUtf8(std::u16string_view text);
+UnicodeString FromUtf8(std::string_view text);
+
+}  // namespace ansi

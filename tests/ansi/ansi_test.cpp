@@ -1,0 +1,116 @@
+#include "ansi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct WideToNarrow {
+  unsigned codepage;
+  std::u16string wide;
+  std::string narrow;
+};
+
+class ToAnsiTest : public testing::TestWithParam<WideToNarrow> {};
+
+TEST_P(ToAnsiTest, ConvertsAndSubstitutesQuestionMark) {
+  EXPECT_EQ(ansi::ToAnsi(GetParam().wide, GetParam().codepage), GetParam().narrow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, ToAnsiTest,
+    testing::Values(
+        WideToNarrow{1252, u"C:\\data\\headset.psr", "C:\\data\\headset.psr"},
+        WideToNarrow{1252, u"caf\u00e9 \u20ac", "caf\xe9 \x80"},
+        // No look-alike: the full-width mark and CJK are not in 1252.
+        WideToNarrow{1252, u"ok\uff01 \u4e2d", "ok? ?"},
+        WideToNarrow{1252, u"\U0001F600", "?"},
+        WideToNarrow{1252, std::u16string{u'a', char16_t(0xD800), u'b'}, "a?b"},
+        WideToNarrow{1252, std::u16string{char16_t(0xDC00)}, "?"},
+        WideToNarrow{950, u"Merge succeed\uff01", "Merge succeed\xa1\x49"},
+        WideToNarrow{950, u"\u4e2d\u6587", "\xa4\xa4\xa4\xe5"},
+        WideToNarrow{950, u"\u00e9", "?"},
+        WideToNarrow{65001, u"\u00e9\uff01\U0001F600", "\xc3\xa9\xef\xbc\x81\xf0\x9f\x98\x80"},
+        WideToNarrow{65001, std::u16string{char16_t(0xDBFF), u'x'}, "?x"},
+        WideToNarrow{1252, u"", ""}));
+
+struct NarrowToWide {
+  unsigned codepage;
+  std::string narrow;
+  std::u16string wide;
+};
+
+class ToUnicodeTest : public testing::TestWithParam<NarrowToWide> {};
+
+TEST_P(ToUnicodeTest, ConvertsAndMarksUndefinedBytes) {
+  EXPECT_EQ(ansi::ToUnicode(GetParam().narrow, GetParam().codepage), GetParam().wide);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, ToUnicodeTest,
+    testing::Values(
+        NarrowToWide{1252, "Merge succeed\xa1\x49", u"Merge succeed\u00a1I"},
+        NarrowToWide{1252, "\x80\xe9", u"\u20ac\u00e9"},
+        NarrowToWide{1252, "a\x81z", u"a\ufffdz"},
+        NarrowToWide{950, "Merge succeed\xa1\x49", u"Merge succeed\uff01"},
+        // A lead byte at the end has no trail: substituted, nothing lost before it.
+        NarrowToWide{950, "ab\xa4", u"ab\ufffd"},
+        NarrowToWide{950, "\xff" "A", u"\ufffdA"},
+        NarrowToWide{65001, "\xc3\xa9", u"\u00e9"},
+        NarrowToWide{65001, "a\xff" "b", u"a\ufffdb"},
+        NarrowToWide{65001, "\xf0\x9f\x98\x80", u"\U0001F600"},
+        NarrowToWide{65001, std::string("a\0b", 3), std::u16string(u"a\0b", 3)}));
+
+TEST(RoundTrip, EveryRepresentableTextSurvivesEachCodePage) {
+  const std::u16string samples[] = {u"Tarvelle BT", u"/home/tech/\u00e9t\u00e9.psr"};
+  for (unsigned codepage : {1252u, 65001u}) {
+    for (const auto& text : samples) {
+      EXPECT_EQ(ansi::ToUnicode(ansi::ToAnsi(text, codepage), codepage), text) << codepage;
+    }
+  }
+  const std::u16string chinese = u"\u8033\u6a5f.psr";
+  EXPECT_EQ(ansi::ToUnicode(ansi::ToAnsi(chinese, 950), 950), chinese);
+}
+
+TEST(CodePages, KnownAndUnknown) {
+  for (unsigned codepage : {1252u, 950u, 65001u, 932u, 936u, 949u, 1250u}) {
+    EXPECT_TRUE(ansi::IsSupportedCodePage(codepage)) << codepage;
+  }
+  EXPECT_FALSE(ansi::IsSupportedCodePage(4242));
+}
+
+TEST(Utf8, EdgesConvertBothWays) {
+  const std::u16string text = u"Merge succeed\uff01 \U0001F600";
+  EXPECT_EQ(ansi::FromUtf8(ansi::ToUtf8(text)), text);
+  EXPECT_EQ(ansi::ToUtf8(std::u16string{char16_t(0xD800)}), "?");
+}
+
+}  // namespace
+
+namespace {
+
+struct Setting {
+  const char* value;
+  unsigned codepage;
+  bool warns;
+};
+
+class CodePageSettingTest : public testing::TestWithParam<Setting> {};
+
+TEST_P(CodePageSettingTest, NamesTheSystemCodePage) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ansi::CodePageFromSetting(GetParam().value), GetParam().codepage);
+  const std::string warning = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(!warning.empty(), GetParam().warns) << warning;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, CodePageSettingTest,
+                         testing::Values(Setting{nullptr, 1252, false}, Setting{"", 1252, false},
+                                         Setting{"950", 950, false}, Setting{"65001", 65001, false},
+                                         Setting{"932", 932, false}, Setting{"4242", 1252, true},
+                                         Setting{"cp950", 1252, true}, Setting{"950x", 1252, true},
+                                         Setting{"-1", 1252, true}));
+
+}  // namespace
