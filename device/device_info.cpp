@@ -46,22 +46,33 @@ UnicodeString Widen(const std::string& ascii) { return UnicodeString(ascii.begin
 
 UnicodeString ScientificText(const Decimal& decimal, char16_t separator) {
   UnicodeString text = Widen(decimal.digits.substr(0, 1));
-  if (decimal.digits.size() > 1) text += separator + Widen(decimal.digits.substr(1));
-  text += u"E";
-  if (decimal.exponent < 0) text += u"-";
-  return text + Widen(std::to_string(std::abs(decimal.exponent)));
+  if (decimal.digits.size() > 1) {
+    text.push_back(separator);
+    text.append(Widen(decimal.digits.substr(1)));
+  }
+  text.push_back(u'E');
+  if (decimal.exponent < 0) text.push_back(u'-');
+  text.append(Widen(std::to_string(std::abs(decimal.exponent))));
+  return text;
 }
 
 UnicodeString FixedText(const Decimal& decimal, char16_t separator) {
+  UnicodeString text;
   if (decimal.exponent < 0) {
-    return u"0" + UnicodeString(1, separator) + UnicodeString(size_t(-decimal.exponent - 1), u'0') +
-           Widen(decimal.digits);
+    text.push_back(u'0');
+    text.push_back(separator);
+    text.append(size_t(-decimal.exponent - 1), u'0');
+    text.append(Widen(decimal.digits));
+    return text;
   }
   std::string digits = decimal.digits;
   const size_t integer_length = size_t(decimal.exponent) + 1;
   if (digits.size() < integer_length) digits.append(integer_length - digits.size(), '0');
-  UnicodeString text = Widen(digits.substr(0, integer_length));
-  if (digits.size() > integer_length) text += separator + Widen(digits.substr(integer_length));
+  text = Widen(digits.substr(0, integer_length));
+  if (digits.size() > integer_length) {
+    text.push_back(separator);
+    text.append(Widen(digits.substr(integer_length)));
+  }
   return text;
 }
 
@@ -71,8 +82,9 @@ UnicodeString GeneralText(double value, char16_t separator) {
   if (value == 0) return u"0";
   const Decimal decimal = RoundToSignificant(std::fabs(value));
   const bool scientific = decimal.exponent < -4 || decimal.exponent >= kSignificantDigits;
-  const UnicodeString sign = value < 0 ? u"-" : u"";
-  return sign + (scientific ? ScientificText(decimal, separator) : FixedText(decimal, separator));
+  UnicodeString text = value < 0 ? u"-" : u"";
+  text.append(scientific ? ScientificText(decimal, separator) : FixedText(decimal, separator));
+  return text;
 }
 
 // The first character of a locale's radix text, in the locale's own charset.

@@ -12,7 +12,7 @@ namespace {
 class DeviceLinkTest : public testing::Test {
  protected:
   FakeEngine fake;
-  DeviceLink link{fake.engine()};
+  DeviceLink link;
 };
 
 TEST_F(DeviceLinkTest, ConnectOpensTheHeadsetPathAndKeepsTheHandle) {
@@ -69,7 +69,7 @@ TEST_F(DeviceLinkTest, MergeHandsTheNarrowPathAndReportsTheResult) {
 TEST_F(DeviceLinkTest, MergePathOutsideTheCodePageReachesTheLibraryWithSubstitutes) {
   // The default code page here is 1252, which has no CJK.
   link.MergeFile(u"/data/\u8033\u6a5f-\u00e9.psr");
-  EXPECT_EQ(fake.calls.back().text, "/data/??-\xe9.psr");
+  EXPECT_EQ(fake.calls.back().text, "/data/?" "?-\xe9.psr");
 }
 
 struct ReadResult {

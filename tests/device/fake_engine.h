@@ -1,4 +1,6 @@
-// A device library that records every call and answers as a test scripts it.
+// The device library of the test programs: it records every call and answers
+// as the test scripts it. Linking it in place of the real library puts it
+// behind LinkedEngine(), so the product code under test is unchanged.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,7 @@ struct FakeKey {
   int reported_count = -1;
 };
 
+// One at a time: the library's functions answer from the live instance.
 class FakeEngine {
  public:
   FakeEngine();
@@ -32,7 +35,7 @@ class FakeEngine {
   FakeEngine(const FakeEngine&) = delete;
   FakeEngine& operator=(const FakeEngine&) = delete;
 
-  const Engine& engine() const { return engine_; }
+  static FakeEngine& Current();
 
   // What the next opens return, in order; afterwards each open gives 0.
   std::vector<std::int32_t> open_results;
@@ -41,15 +44,7 @@ class FakeEngine {
   std::vector<EngineCall> calls;
 
   std::vector<std::string> Functions() const;
-
- private:
-  static std::int32_t TESTENGINE_CALL Open(std::int32_t, const char*, std::int32_t, std::int32_t, std::int32_t);
-  static std::int32_t TESTENGINE_CALL Close(std::int32_t);
-  static std::int32_t TESTENGINE_CALL Merge(std::int32_t, char*);
-  static std::int32_t TESTENGINE_CALL Read(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::uint16_t*,
-                                           std::uint16_t*);
-
-  Engine engine_;
+  int CallsOf(const std::string& function) const;
 };
 
 // The name as the device stores it: bytes low first, NUL-padded to words.
