@@ -1,0 +1,48 @@
+// Where a device's store lives, and how it is replaced without ever leaving a
+// half-written store behind.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "file_io.h"
+
+namespace testengine {
+
+// 1 to 32 characters from [a-z0-9].
+bool IsValidDeviceName(std::string_view name);
+
+// $TESTENGINE_HOME, else $XDG_STATE_HOME/testengine, else
+// ~/.local/state/testengine; nothing when none of them is set.
+std::optional<std::string> DeviceDirectory();
+
+// A device is plugged in while `store` exists.
+struct DevicePaths {
+  std::string dir;
+  std::string name;
+  std::string store;  // <dir>/<name>.psr
+
+  // Nothing when the name is invalid or there is no device directory.
+  static std::optional<DevicePaths> For(std::string_view name);
+
+  // A fresh name in `dir` for a file on its way to becoming the store.
+  std::string NewTempPath() const;
+};
+
+// Temporary files a crashed writer left behind. Call only while no one can be
+// writing the store: with its lock held, or while it is unplugged.
+void RemoveLeftoverTemps(const DevicePaths& paths);
+
+enum class StoreWrite {
+  kReplace,  // the store exists and the caller holds its lock
+  kCreate,   // there is no store yet
+};
+
+// Writes `text` as the store through a temporary file, fsync, rename and a
+// directory fsync. Returns the new store opened and locked; on any failure an
+// empty fd, with the previous store (or its absence) left as it was and no
+// temporary file behind.
+UniqueFd WriteStore(const DevicePaths& paths, std::string_view text, StoreWrite mode);
+
+}  // namespace testengine

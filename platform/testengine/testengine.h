@@ -1,0 +1,34 @@
+// The simulated device library's C interface, as exported by libtestengine.so.
+// Every function returns 0 on failure; see each for its other results.
+#pragma once
+
+#include <stdint.h>
+
+#define TESTENGINE_API __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Opens "\\.\NAME" over transport 2 (USB). `port` and the time limits `a`
+// and `b` (milliseconds) are accepted as given. Returns a handle (from 1 up,
+// never reused) or 0.
+TESTENGINE_API int32_t engine_open(int32_t transport, const char* device, int32_t port, int32_t a,
+                                   int32_t b);
+
+// Releases the device. Always 1, also for 0, unknown or closed handles.
+TESTENGINE_API int32_t engine_close(int32_t handle);
+
+// Merges a .psr file (path in the ANSI code page) into the device: 1 once the
+// store is safely rewritten, 0 with the device unchanged otherwise.
+TESTENGINE_API int32_t engine_merge_file(int32_t handle, char* path);
+
+// Copies a key's value from store 1: 1 with *count set, 2 when the key is
+// absent, 3 when it has more than `capacity` words. Nothing is written unless
+// it returns 1.
+TESTENGINE_API int32_t engine_read_key(int32_t handle, int32_t key, int32_t store, int32_t capacity,
+                                       uint16_t* words, uint16_t* count);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,399 @@
+// testengine-sim: the hands that plug a simulated headset in and out, and a
+// look into its store.
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "ansi.h"
+#include "device.h"
+#include "headset.h"
+#include "psr.h"
+#include "store.h"
+
+namespace {
+
+using testengine::Address;
+using testengine::Device;
+using testengine::DevicePaths;
+using testengine::PsrKeys;
+
+using Args = std::span<const std::string_view>;
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr std::string_view kDefaultDevice = "usbbt0";
+
+constexpr std::string_view kUsage =
+    R"(usage: testengine-sim [--device NAME] COMMAND [ARGS]
+
+Plays the hands that plug in a simulated headset. NAME defaults to usbbt0.
+KEY, WORD and CODE are hex, with or without 0x.
+
+  plug [--name TEXT] [--bdaddr NAP:UAP:LAP] [--gain CODE] [--preamp on|off]
+                     plug the device in: as it was unplugged, or else
+                     factory-fresh; the options change those values
+  unplug             unplug it; its store is kept aside
+  show               its name, address, gain, pre-amplifier and every key
+  get KEY            print a key's words
+  set KEY [WORD...]  give a key a new value
+  remove KEY         delete a key
+  check FILE...      report the first error of each bad .psr file
+
+get, set and remove are refused while the device is open.
+Devices live in $TESTENGINE_HOME, else $XDG_STATE_HOME/testengine,
+else ~/.local/state/testengine.
+)";
+
+// Ends the command: its message goes to stderr as one line.
+struct CommandError {
+  int exit_code;
+  std::string message;
+};
+
+[[noreturn]] void Fail(std::string message) { throw CommandError{kExitFailed, std::move(message)}; }
+
+[[noreturn]] void UsageError(std::string message) {
+  throw CommandError{kExitUsage, std::move(message)};
+}
+
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted.append(text).push_back('\'');
+  return quoted;
+}
+
+std::string KeyName(uint16_t key) { return testengine::FormatWords({key}); }
+
+// 1 to `max_digits` hex digits, with or without 0x.
+unsigned ParseHex(std::string_view what, std::string_view text, std::size_t max_digits) {
+  std::string_view digits = text;
+  if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
+  unsigned value = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  if (digits.empty() || digits.size() > max_digits || error != std::errc() ||
+      end != digits.data() + digits.size()) {
+    UsageError("bad " + std::string(what) + " " + Quoted(text) + ": expected 1 to " +
+               std::to_string(max_digits) + " hex digits");
+  }
+  return value;
+}
+
+uint16_t ParseKey(std::string_view text) { return static_cast<uint16_t>(ParseHex("key", text, 4)); }
+
+std::vector<uint16_t> ParseWords(Args texts) {
+  if (texts.size() > testengine::kMaxWordsPerKey) UsageError("more than 4096 words");
+  std::vector<uint16_t> words;
+  for (std::string_view text : texts) {
+    words.push_back(static_cast<uint16_t>(ParseHex("word", text, 4)));
+  }
+  return words;
+}
+
+void ExpectArgCount(Args args, std::size_t count, std::string_view usage) {
+  if (args.size() != count) UsageError("usage: " + std::string(usage));
+}
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+void CreateDirectories(const std::string& dir) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) Fail("cannot create " + dir + ": " + error.message());
+}
+
+DevicePaths PathsOf(std::string_view device) {
+  auto paths = DevicePaths::For(device);
+  if (!paths) Fail("no device directory: set TESTENGINE_HOME, XDG_STATE_HOME or HOME");
+  return *paths;
+}
+
+std::string AsideDir(const DevicePaths& paths) { return paths.dir + "/.unplugged"; }
+std::string AsidePath(const DevicePaths& paths) {
+  return AsideDir(paths) + "/" + paths.name + ".psr";
+}
+
+PsrKeys ReadKeys(const std::string& path, const std::string& what) {
+  testengine::FileText file = testengine::ReadRegularFile(path, testengine::kMaxFileBytes);
+  if (!file.ok()) Fail(what + ": " + file.error);
+  testengine::ParseResult parsed = testengine::ParsePsr(file.text);
+  if (parsed.error) Fail(what + " is malformed: " + testengine::FormatError(*parsed.error));
+  return std::move(parsed.keys);
+}
+
+std::unique_ptr<Device> OpenDevice(const DevicePaths& paths) {
+  Device::OpenResult opened = Device::Open(paths);
+  if (!opened.device) Fail(opened.error);
+  return std::move(opened.device);
+}
+
+void Replace(Device& device, const DevicePaths& paths, PsrKeys keys) {
+  if (!device.Replace(std::move(keys))) Fail("cannot write the store of device " + paths.name);
+}
+
+struct PlugOptions {
+  std::optional<std::string> name;  // in the ANSI code page, as the device holds it
+  std::optional<Address> address;
+  std::optional<uint8_t> gain;
+  std::optional<bool> preamp;
+
+  bool Any() const { return name || address || gain || preamp; }
+
+  void ApplyTo(PsrKeys& keys) const {
+    if (name) keys[testengine::kNameKey] = testengine::EncodeName(*name);
+    if (address) keys[testengine::kAddressKey] = testengine::EncodeAddress(*address);
+    if (gain) testengine::SetGainCode(keys, *gain);
+    if (preamp) testengine::SetPreamp(keys, *preamp);
+  }
+};
+
+std::string ParseName(std::string_view utf8) {
+  std::string bytes = ansi::ToAnsi(ansi::FromUtf8(utf8));
+  if (bytes.size() > testengine::kMaxNameBytes) UsageError("name is longer than 40 bytes");
+  return bytes;
+}
+
+Address ParseAddressOption(std::string_view text) {
+  auto address = testengine::ParseAddress(text);
+  if (!address) {
+    UsageError("bad address " + Quoted(text) + ": expected NAP:UAP:LAP, 4:2:6 hex digits");
+  }
+  return *address;
+}
+
+bool ParseOnOff(std::string_view text) {
+  if (text != "on" && text != "off") {
+    UsageError("bad --preamp " + Quoted(text) + ": expected on or off");
+  }
+  return text == "on";
+}
+
+PlugOptions ParsePlugOptions(Args args) {
+  PlugOptions options;
+  for (std::size_t i = 0; i < args.size(); i += 2) {
+    const std::string_view option = args[i];
+    if (i + 1 == args.size()) UsageError("plug " + std::string(option) + " needs a value");
+    const std::string_view value = args[i + 1];
+    if (option == "--name") {
+      options.name = ParseName(value);
+    } else if (option == "--bdaddr") {
+      options.address = ParseAddressOption(value);
+    } else if (option == "--gain") {
+      options.gain = static_cast<uint8_t>(ParseHex("gain code", value, 2));
+    } else if (option == "--preamp") {
+      options.preamp = ParseOnOff(value);
+    } else {
+      UsageError("unknown plug option " + Quoted(option));
+    }
+  }
+  return options;
+}
+
+// Plugging in again a device that is already in only makes sense to change it.
+int ChangePlugged(const DevicePaths& paths, const PlugOptions& options) {
+  if (!options.Any()) {
+    std::cout << "device " << paths.name << " is already plugged in\n";
+    return 0;
+  }
+  auto device = OpenDevice(paths);
+  PsrKeys keys = device->keys();
+  options.ApplyTo(keys);
+  Replace(*device, paths, std::move(keys));
+  std::cout << "device " << paths.name << " is plugged in\n";
+  return 0;
+}
+
+// The store is written anew rather than renamed back, so a handle still open
+// from before the unplug stays dead, as it would on real hardware.
+int Plug(std::string_view device, Args args) {
+  const PlugOptions options = ParsePlugOptions(args);
+  const DevicePaths paths = PathsOf(device);
+  if (Exists(paths.store)) return ChangePlugged(paths, options);
+
+  const std::string aside = AsidePath(paths);
+  const bool comes_back = Exists(aside);
+  PsrKeys keys = comes_back ? ReadKeys(aside, "the unplugged store of device " + paths.name)
+                            : testengine::FactoryKeys();
+  options.ApplyTo(keys);
+  CreateDirectories(paths.dir);
+  testengine::RemoveLeftoverTemps(paths);
+  if (!testengine::WriteStore(paths, testengine::WritePsr(keys), testengine::StoreWrite::kCreate)) {
+    Fail("cannot write the store of device " + paths.name);
+  }
+  if (comes_back) ::unlink(aside.c_str());
+  std::cout << "device " << paths.name << " is plugged in\n";
+  return 0;
+}
+
+int Unplug(std::string_view device, Args args) {
+  ExpectArgCount(args, 0, "unplug");
+  const DevicePaths paths = PathsOf(device);
+  if (!Exists(paths.store)) Fail("device " + paths.name + " is not plugged in");
+  CreateDirectories(AsideDir(paths));
+  if (std::rename(paths.store.c_str(), AsidePath(paths).c_str()) != 0) {
+    Fail("cannot unplug device " + paths.name + ": " + std::strerror(errno));
+  }
+  std::cout << "device " << paths.name << " is unplugged\n";
+  return 0;
+}
+
+std::string DescribeName(const PsrKeys& keys) {
+  auto it = keys.find(testengine::kNameKey);
+  if (it == keys.end()) return "(no key " + KeyName(testengine::kNameKey) + ")";
+  return ansi::ToUtf8(ansi::ToUnicode(testengine::DecodeName(it->second)));
+}
+
+std::string DescribeAddress(const PsrKeys& keys) {
+  auto it = keys.find(testengine::kAddressKey);
+  auto address = it == keys.end() ? std::nullopt : testengine::DecodeAddress(it->second);
+  if (!address) return "(no 4-word key " + KeyName(testengine::kAddressKey) + ")";
+  return testengine::FormatAddress(*address);
+}
+
+std::string DescribeGain(uint8_t code) {
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(code));
+  auto decibels = testengine::GainDecibels(code);
+  return std::string(hex) + (decibels ? " (" + std::string(*decibels) + " dB)" : " (no dB value)");
+}
+
+// Reads without the lock: the store is only ever replaced whole, so this
+// works, and is useful, while the device is open.
+int Show(std::string_view device, Args args) {
+  ExpectArgCount(args, 0, "show");
+  const DevicePaths paths = PathsOf(device);
+  if (!Exists(paths.store)) Fail("device " + paths.name + " is not plugged in");
+  const PsrKeys keys = ReadKeys(paths.store, "the store of device " + paths.name);
+  const auto setting = testengine::MicrophoneSetting(keys);
+  const std::string no_microphone = "(no key " + KeyName(testengine::kMicrophoneKey) + ")";
+  std::cout << "name:    " << DescribeName(keys) << "\n"
+            << "address: " << DescribeAddress(keys) << "\n"
+            << "gain:    "
+            << (setting ? DescribeGain(testengine::GainCode(*setting)) : no_microphone) << "\n"
+            << "pre-amp: "
+            << (setting ? (testengine::PreampOn(*setting) ? "on" : "off") : no_microphone) << "\n"
+            << testengine::WritePsr(keys);
+  return 0;
+}
+
+int Get(std::string_view device, Args args) {
+  ExpectArgCount(args, 1, "get KEY");
+  const uint16_t key = ParseKey(args[0]);
+  const DevicePaths paths = PathsOf(device);
+  auto opened = OpenDevice(paths);
+  auto it = opened->keys().find(key);
+  if (it == opened->keys().end()) Fail("device " + paths.name + " has no key " + KeyName(key));
+  std::cout << testengine::FormatWords(it->second) << "\n";
+  return 0;
+}
+
+int Set(std::string_view device, Args args) {
+  if (args.empty()) UsageError("usage: set KEY [WORD...]");
+  const uint16_t key = ParseKey(args[0]);
+  std::vector<uint16_t> words = ParseWords(args.subspan(1));
+  const DevicePaths paths = PathsOf(device);
+  auto opened = OpenDevice(paths);
+  PsrKeys keys = opened->keys();
+  keys[key] = std::move(words);
+  Replace(*opened, paths, std::move(keys));
+  return 0;
+}
+
+int Remove(std::string_view device, Args args) {
+  ExpectArgCount(args, 1, "remove KEY");
+  const uint16_t key = ParseKey(args[0]);
+  const DevicePaths paths = PathsOf(device);
+  auto opened = OpenDevice(paths);
+  PsrKeys keys = opened->keys();
+  if (keys.erase(key) == 0) Fail("device " + paths.name + " has no key " + KeyName(key));
+  Replace(*opened, paths, std::move(keys));
+  return 0;
+}
+
+// The first fault of a .psr file, as "FILE:LINE:COL: message"; nothing for a
+// good file.
+std::optional<std::string> FaultOf(const std::string& path) {
+  testengine::FileText text = testengine::ReadRegularFile(path, testengine::kMaxFileBytes);
+  if (!text.ok()) return path + ": " + text.error;
+  testengine::ParseResult parsed = testengine::ParsePsr(text.text);
+  if (parsed.error) return path + ":" + testengine::FormatError(*parsed.error);
+  return std::nullopt;
+}
+
+// Good files pass in silence.
+int Check(std::string_view /*device*/, Args files) {
+  if (files.empty()) UsageError("usage: check FILE...");
+  bool any_bad = false;
+  for (std::string_view file : files) {
+    if (auto fault = FaultOf(std::string(file))) {
+      std::cout << *fault << "\n";
+      any_bad = true;
+    }
+  }
+  return any_bad ? kExitFailed : 0;
+}
+
+struct Command {
+  std::string_view name;
+  int (*run)(std::string_view device, Args args);
+};
+
+constexpr Command kCommands[] = {
+    {"plug", Plug}, {"unplug", Unplug}, {"show", Show},   {"get", Get},
+    {"set", Set},   {"remove", Remove}, {"check", Check},
+};
+
+int Run(Args args) {
+  if (args.empty()) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+  std::string_view device = kDefaultDevice;
+  std::size_t i = 0;
+  for (; i < args.size() && args[i].starts_with("-"); i += 2) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (args[i] != "--device") UsageError("unknown option " + Quoted(args[i]) + " (try --help)");
+    if (i + 1 == args.size()) UsageError("--device needs a NAME");
+    if (!testengine::IsValidDeviceName(args[i + 1])) {
+      UsageError("bad device name " + Quoted(args[i + 1]) + ": expected 1 to 32 of a-z and 0-9");
+    }
+    device = args[i + 1];
+  }
+  if (i == args.size()) UsageError("no command (try --help)");
+  for (const Command& command : kCommands) {
+    if (command.name == args[i]) return command.run(device, args.subspan(i + 1));
+  }
+  UsageError("unknown command " + Quoted(args[i]) + " (try --help)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  try {
+    return Run(args);
+  } catch (const CommandError& error) {
+    std::cerr << "testengine-sim: " << error.message << "\n";
+    return error.exit_code;
+  } catch (const std::exception& error) {
+    std::cerr << "testengine-sim: " << error.what() << "\n";
+    return kExitFailed;
+  }
+}

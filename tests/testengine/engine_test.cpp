@@ -1,0 +1,522 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ansi.h"
+#include "file_io.h"
+#include "psr.h"
+#include "temp_home.h"
+#include "testengine.h"
+
+namespace testengine {
+namespace {
+
+constexpr int32_t kUsb = 2;
+constexpr const char* kDevice = "\\\\.\\usbbt0";
+constexpr uint16_t kSentinel = 0xdead;
+const std::string kExamples = TESTENGINE_EXAMPLES;
+
+// Hand-written, so a rewrite by the library would show in the bytes.
+constexpr std::string_view kStore =
+    "// a device as it was left\n"
+    "&0001 = 0078 9abc 0056 1234\n"
+    "&0108 = 6154 7672 6c65 656c 0000   // \"Tarvelle\"\n"
+    "&0200 =\n";
+const std::vector<uint16_t> kStoredName = {0x6154, 0x7672, 0x6c65, 0x656c, 0x0000};
+const std::vector<uint16_t> kStoredAddress = {0x0078, 0x9abc, 0x0056, 0x1234};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { home_.Plug(kStore); }
+
+  void TearDown() override {
+    for (int32_t handle : opened_) engine_close(handle);
+    SetFileOpsForTest(nullptr);
+  }
+
+  int32_t Open(const char* device = kDevice) {
+    const int32_t handle = engine_open(kUsb, device, 0, 500, 1000);
+    if (handle != 0) opened_.push_back(handle);
+    return handle;
+  }
+
+  static int32_t Merge(int32_t handle, std::string path) {
+    return engine_merge_file(handle, path.data());
+  }
+
+  // The key's value read through the library; nothing if the read fails.
+  static std::optional<std::vector<uint16_t>> ReadKey(int32_t handle, uint16_t key) {
+    std::vector<uint16_t> words(kMaxWordsPerKey);
+    const auto capacity = static_cast<int32_t>(words.size());
+    uint16_t count = 0;
+    if (engine_read_key(handle, key, 1, capacity, words.data(), &count) != 1) return std::nullopt;
+    words.resize(count);
+    return words;
+  }
+
+  TempHome home_;
+  std::vector<int32_t> opened_;
+};
+
+// Open
+
+struct OpenCase {
+  std::string name;
+  int32_t transport;
+  std::optional<std::string> device;  // nothing: a null pointer
+  friend void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EngineOpenFailure : public EngineTest, public ::testing::WithParamInterface<OpenCase> {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    // Each is a store that exists, so only the path's form can refuse it.
+    home_.Plug(kStore, std::string(33, 'a'));
+    home_.Plug(kStore, "USBBT0");
+    home_.Plug("&0108 6154\n", "broken");
+    std::filesystem::create_directory(home_.Store("folder"));
+  }
+};
+
+TEST_P(EngineOpenFailure, ReturnsZero) {
+  const OpenCase& open = GetParam();
+  const std::string device = open.device.value_or("");
+  EXPECT_EQ(engine_open(open.transport, open.device ? device.c_str() : nullptr, 0, 500, 1000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, EngineOpenFailure,
+                         ::testing::Values(OpenCase{"TransportNotUsb", 1, kDevice},
+                                           OpenCase{"NullDevice", kUsb, std::nullopt},
+                                           OpenCase{"NoPrefix", kUsb, "usbbt0"},
+                                           OpenCase{"SlashPrefix", kUsb, "//./usbbt0"},
+                                           OpenCase{"EmptyName", kUsb, "\\\\.\\"},
+                                           OpenCase{"UpperCaseName", kUsb, "\\\\.\\USBBT0"},
+                                           OpenCase{"NameTooLong", kUsb,
+                                                    "\\\\.\\" + std::string(33, 'a')},
+                                           OpenCase{"PathInName", kUsb, "\\\\.\\../devices/usbbt0"},
+                                           OpenCase{"Unplugged", kUsb, "\\\\.\\usbbt9"},
+                                           OpenCase{"MalformedStore", kUsb, "\\\\.\\broken"},
+                                           OpenCase{"StoreNotAFile", kUsb, "\\\\.\\folder"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(EngineTest, OpensAnyWellFormedName) {
+  const std::vector<std::string> names = {"a", "usbbt0", "0123456789", std::string(32, 'z')};
+  for (const std::string& name : names) {
+    home_.Plug(kStore, name);
+    const std::string device = "\\\\.\\" + name;
+    EXPECT_NE(Open(device.c_str()), 0) << name;
+  }
+}
+
+TEST_F(EngineTest, SecondOpenFailsWhileFirstIsHeld) {
+  ASSERT_NE(Open(), 0);
+  EXPECT_EQ(Open(), 0);
+}
+
+TEST_F(EngineTest, HandlesCountUpAndAreNeverReused) {
+  const int32_t first = Open();
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(engine_close(first), 1);
+  const int32_t second = Open();
+  EXPECT_GT(second, first);
+}
+
+TEST_F(EngineTest, CloseIsAlwaysHarmless) {
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+  for (int32_t other : {0, -1, handle + 1000}) EXPECT_EQ(engine_close(other), 1) << other;
+  EXPECT_EQ(Open(), 0) << "closing other handles released the device";
+  EXPECT_EQ(engine_close(handle), 1);
+  EXPECT_EQ(engine_close(handle), 1);
+  EXPECT_NE(Open(), 0);
+}
+
+TEST_F(EngineTest, OpenRemovesThisDevicesLeftoverTempFiles) {
+  WriteFile(home_.devices() / ".usbbt0.psr.tmp.999.1", "half a store");
+  WriteFile(home_.devices() / ".usbbt01.psr.tmp.999.1", "another device's");
+  ASSERT_NE(Open(), 0);
+  EXPECT_EQ(home_.DeviceDirEntries(),
+            (std::vector<std::string>{".usbbt01.psr.tmp.999.1", "usbbt0.psr"}));
+}
+
+TEST_F(EngineTest, RefusedOpenLeavesTheHoldersTempFilesAlone) {
+  ASSERT_NE(Open(), 0);
+  WriteFile(home_.devices() / ".usbbt0.psr.tmp.999.1", "being written");
+  ASSERT_EQ(Open(), 0);
+  EXPECT_TRUE(std::filesystem::exists(home_.devices() / ".usbbt0.psr.tmp.999.1"));
+}
+
+// Read
+
+class EngineReadTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    handle_ = Open();
+    ASSERT_NE(handle_, 0);
+    words_.fill(kSentinel);
+  }
+
+  int32_t Read(int32_t key, int32_t capacity) {
+    return engine_read_key(handle_, key, 1, capacity, words_.data(), &count_);
+  }
+
+  bool Untouched() const {
+    return count_ == kSentinel &&
+           std::all_of(words_.begin(), words_.end(), [](uint16_t w) { return w == kSentinel; });
+  }
+
+  int32_t handle_ = 0;
+  std::array<uint16_t, 32> words_;
+  uint16_t count_ = kSentinel;
+};
+
+TEST_F(EngineReadTest, CopiesValueAndWritesNothingPastIt) {
+  ASSERT_EQ(Read(0x0108, static_cast<int32_t>(words_.size())), 1);
+  ASSERT_EQ(count_, kStoredName.size());
+  EXPECT_TRUE(std::equal(kStoredName.begin(), kStoredName.end(), words_.begin()));
+  EXPECT_TRUE(std::all_of(words_.begin() + kStoredName.size(), words_.end(),
+                          [](uint16_t w) { return w == kSentinel; }));
+}
+
+TEST_F(EngineReadTest, ValueFillingCapacityExactlyIsRead) {
+  ASSERT_EQ(Read(0x0108, static_cast<int32_t>(kStoredName.size())), 1);
+  EXPECT_EQ(count_, kStoredName.size());
+  EXPECT_EQ(words_[kStoredName.size()], kSentinel);
+}
+
+TEST_F(EngineReadTest, CapacityOnlyBounds) {
+  ASSERT_EQ(Read(0x0108, INT32_MAX), 1);
+  EXPECT_EQ(count_, kStoredName.size());
+  EXPECT_EQ(words_[kStoredName.size()], kSentinel);
+}
+
+TEST_F(EngineReadTest, EmptyValueIsReadWithCapacityZero) {
+  ASSERT_EQ(Read(0x0200, 0), 1);
+  EXPECT_EQ(count_, 0);
+}
+
+TEST_F(EngineReadTest, AbsentKeyIsTwo) {
+  for (int32_t key : {0x0300, 0x10108, -1}) {
+    EXPECT_EQ(Read(key, 32), 2) << key;
+    EXPECT_TRUE(Untouched()) << key;
+  }
+}
+
+TEST_F(EngineReadTest, ValueLongerThanCapacityIsThreeAndWritesNothing) {
+  EXPECT_EQ(Read(0x0108, static_cast<int32_t>(kStoredName.size()) - 1), 3);
+  EXPECT_TRUE(Untouched());
+}
+
+struct BadReadCase {
+  std::string name;
+  bool closed_handle;
+  int32_t store;
+  int32_t capacity;
+  bool null_words;
+  bool null_count;
+  friend void PrintTo(const BadReadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EngineBadRead : public EngineReadTest, public ::testing::WithParamInterface<BadReadCase> {};
+
+TEST_P(EngineBadRead, IsZeroAndWritesNothing) {
+  const BadReadCase& bad = GetParam();
+  if (bad.closed_handle) engine_close(handle_);
+  EXPECT_EQ(
+      engine_read_key(handle_, 0x0108, bad.store, bad.capacity,
+                      bad.null_words ? nullptr : words_.data(), bad.null_count ? nullptr : &count_),
+      0);
+  EXPECT_TRUE(Untouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, EngineBadRead,
+                         ::testing::Values(BadReadCase{"ClosedHandle", true, 1, 32, false, false},
+                                           BadReadCase{"StoreZero", false, 0, 32, false, false},
+                                           BadReadCase{"StoreTwo", false, 2, 32, false, false},
+                                           BadReadCase{"NegativeCapacity", false, 1, -1, false,
+                                                       false},
+                                           BadReadCase{"NullWords", false, 1, 32, true, false},
+                                           BadReadCase{"NullCount", false, 1, 32, false, true}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(EngineReadTest, UnknownHandlesReadNothing) {
+  for (int32_t handle : {0, handle_ + 1000}) {
+    EXPECT_EQ(engine_read_key(handle, 0x0108, 1, 32, words_.data(), &count_), 0) << handle;
+  }
+  EXPECT_TRUE(Untouched());
+}
+
+TEST_F(EngineReadTest, UnpluggedDeviceReadsAndMergesNothing) {
+  std::filesystem::rename(home_.Store(), home_.scratch() / "aside.psr");
+  EXPECT_EQ(Read(0x0108, 32), 0);
+  EXPECT_TRUE(Untouched());
+  EXPECT_EQ(Merge(handle_, kExamples + "/headset.psr"), 0);
+  EXPECT_FALSE(std::filesystem::exists(home_.Store())) << "the merge plugged the device back in";
+}
+
+TEST_F(EngineReadTest, StoreReplacedBehindTheHandleCountsAsUnplugged) {
+  std::filesystem::remove(home_.Store());
+  home_.Plug(kStore);
+  EXPECT_EQ(Read(0x0108, 32), 0);
+}
+
+// Merge
+
+TEST_F(EngineTest, MergeOfBrokenExampleChangesNothing) {
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(Merge(handle, kExamples + "/broken.psr"), 0);
+  EXPECT_EQ(home_.StoreBytes(), kStore);
+  EXPECT_EQ(ReadKey(handle, 0x0108), kStoredName);
+}
+
+TEST_F(EngineTest, MergeOfHeadsetExampleReachesTheStore) {
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+  ASSERT_EQ(Merge(handle, kExamples + "/headset.psr"), 1);
+  engine_close(handle);
+
+  const int32_t reopened = Open();
+  ASSERT_NE(reopened, 0);
+  // "Tarvelle Demo", NUL-ended
+  EXPECT_EQ(ReadKey(reopened, 0x0108),
+            (std::vector<uint16_t>{0x6154, 0x7672, 0x6c65, 0x656c, 0x4420, 0x6d65, 0x006f}));
+  const auto microphone = ReadKey(reopened, 0x2263);
+  ASSERT_TRUE(microphone);
+  ASSERT_EQ(microphone->size(), 31u);
+  EXPECT_EQ((*microphone)[6], 0x00cc);
+  EXPECT_EQ(ReadKey(reopened, 0x0001), kStoredAddress);
+}
+
+TEST_F(EngineTest, MergeReplacesWholeValuesAndKeepsOtherKeys) {
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+  ASSERT_EQ(Merge(handle, home_.WriteScratch("short.psr", "&0108 = 1\n&0300 = 2 3\n")), 1);
+  EXPECT_EQ(ReadKey(handle, 0x0108), std::vector<uint16_t>{1});
+  EXPECT_EQ(ReadKey(handle, 0x0300), (std::vector<uint16_t>{2, 3}));
+  EXPECT_EQ(ReadKey(handle, 0x0001), kStoredAddress);
+  EXPECT_EQ(ReadKey(handle, 0x0200), std::vector<uint16_t>{});
+  const ParseResult stored = ParsePsr(home_.StoreBytes());
+  ASSERT_FALSE(stored.error);
+  EXPECT_EQ(stored.keys.at(0x0108), std::vector<uint16_t>{1});
+}
+
+TEST_F(EngineTest, MergeOfEmptyOrLargestFileSucceedsAndChangesNoKey) {
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+  // Blanks only: a valid file of exactly the size limit.
+  for (std::size_t size : {std::size_t{0}, kMaxFileBytes}) {
+    EXPECT_EQ(Merge(handle, home_.WriteScratch("blank.psr", std::string(size, ' '))), 1) << size;
+    EXPECT_EQ(ReadKey(handle, 0x0108), kStoredName) << size;
+  }
+}
+
+TEST_F(EngineTest, MergeConvertsThePathFromTheCodePage) {
+  const std::string utf8 = home_.WriteScratch("caf\xC3\xA9.psr", "&0300 = 1\n");
+  std::string narrow = ansi::ToAnsi(ansi::FromUtf8(utf8));
+  if (narrow == utf8 || narrow.find('?') != std::string::npos) {
+    GTEST_SKIP() << "the code page leaves nothing to convert";
+  }
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(engine_merge_file(handle, narrow.data()), 1);
+  EXPECT_EQ(ReadKey(handle, 0x0300), std::vector<uint16_t>{1});
+}
+
+TEST_F(EngineTest, MergeNeedsAnOpenHandleAndAPath) {
+  const std::string headset = kExamples + "/headset.psr";
+  EXPECT_EQ(Merge(0, headset), 0);
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(engine_merge_file(handle, nullptr), 0);
+  engine_close(handle);
+  EXPECT_EQ(Merge(handle, headset), 0);
+  EXPECT_EQ(home_.StoreBytes(), kStore);
+}
+
+TEST_F(EngineTest, LockSurvivesMerge) {
+  const int32_t holder = Open();
+  ASSERT_NE(holder, 0);
+  ASSERT_EQ(Merge(holder, kExamples + "/headset.psr"), 1);
+  EXPECT_EQ(Open(), 0);
+  engine_close(holder);
+  EXPECT_NE(Open(), 0);
+}
+
+struct RefusedPathCase {
+  std::string name;
+  std::string (*make)(const TempHome& home);
+  friend void PrintTo(const RefusedPathCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EngineRefusedMerge : public EngineTest,
+                           public ::testing::WithParamInterface<RefusedPathCase> {};
+
+// A valid file whose name holds `c`, so only the character can refuse it.
+std::string ValidFileNamed(const TempHome& home, char c) {
+  return home.WriteScratch(std::string("head") + c + "set.psr", "&0300 = 1\n");
+}
+
+TEST_P(EngineRefusedMerge, ReturnsZeroAtOnceAndChangesNothing) {
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(Merge(handle, GetParam().make(home_)), 0);
+  EXPECT_EQ(home_.StoreBytes(), kStore);
+  EXPECT_EQ(ReadKey(handle, 0x0300), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, EngineRefusedMerge,
+    ::testing::Values(
+        RefusedPathCase{"Directory", [](const TempHome& home) { return home.scratch().string(); }},
+        RefusedPathCase{"Fifo",
+                        [](const TempHome& home) {
+                          const std::string path = (home.scratch() / "pipe.psr").string();
+                          if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+                          return path;
+                        }},
+        RefusedPathCase{"DevZero", [](const TempHome&) { return std::string("/dev/zero"); }},
+        RefusedPathCase{
+            "MissingFile",
+            [](const TempHome& home) { return (home.scratch() / "none.psr").string(); }},
+        RefusedPathCase{"EmptyPath", [](const TempHome&) { return std::string(); }},
+        RefusedPathCase{"PathTooLong",
+                        [](const TempHome&) { return std::string(PATH_MAX + 1, 'a'); }},
+        RefusedPathCase{"TooLarge",
+                        [](const TempHome& home) {
+                          return home.WriteScratch("huge.psr", std::string(kMaxFileBytes + 1, ' '));
+                        }},
+        RefusedPathCase{"QuestionMark",
+                        [](const TempHome& home) { return ValidFileNamed(home, '?'); }},
+        RefusedPathCase{"Star", [](const TempHome& home) { return ValidFileNamed(home, '*'); }},
+        RefusedPathCase{"Quote", [](const TempHome& home) { return ValidFileNamed(home, '"'); }},
+        RefusedPathCase{"Less", [](const TempHome& home) { return ValidFileNamed(home, '<'); }},
+        RefusedPathCase{"Greater", [](const TempHome& home) { return ValidFileNamed(home, '>'); }},
+        RefusedPathCase{"Bar", [](const TempHome& home) { return ValidFileNamed(home, '|'); }}),
+    [](const auto& info) { return info.param.name; });
+
+// Store writes that fail part-way
+
+int write_calls = 0;
+
+int FailCreate(const char*) {
+  errno = EACCES;
+  return -1;
+}
+ssize_t FailWriteNoSpace(int, const void*, std::size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+ssize_t WriteHalfThenNoSpace(int fd, const void* data, std::size_t size) {
+  if (write_calls++ == 0) return ::write(fd, data, size / 2);
+  return FailWriteNoSpace(fd, data, size);
+}
+int FailFsync(int) {
+  errno = EIO;
+  return -1;
+}
+// Closes all the same, as close does even when it reports an error.
+int FailClose(int fd) {
+  ::close(fd);
+  errno = EIO;
+  return -1;
+}
+int FailLink(const char*, const char*) {
+  errno = EMLINK;
+  return -1;
+}
+int FailRename(const char*, const char*) {
+  errno = EXDEV;
+  return -1;
+}
+int FailSyncDir(const char*) {
+  errno = EIO;
+  return -1;
+}
+
+struct WriteFailureCase {
+  std::string name;
+  void (*break_ops)(FileOps& ops);
+  friend void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EngineWriteFailure : public EngineTest,
+                           public ::testing::WithParamInterface<WriteFailureCase> {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    write_calls = 0;
+    ops_ = RealFileOps();
+    GetParam().break_ops(ops_);
+  }
+
+  FileOps ops_;
+};
+
+TEST_P(EngineWriteFailure, LeavesOldStoreAndNoTempFile) {
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+  SetFileOpsForTest(&ops_);
+  EXPECT_EQ(Merge(handle, kExamples + "/headset.psr"), 0);
+  SetFileOpsForTest(nullptr);
+
+  EXPECT_EQ(home_.StoreBytes(), kStore);
+  EXPECT_EQ(home_.DeviceDirEntries(), std::vector<std::string>{"usbbt0.psr"});
+  EXPECT_EQ(ReadKey(handle, 0x0108), kStoredName);
+  EXPECT_EQ(Open(), 0) << "the handle lost its lock";
+  engine_close(handle);
+  const int32_t reopened = Open();
+  ASSERT_NE(reopened, 0);
+  EXPECT_EQ(ReadKey(reopened, 0x0108), kStoredName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, EngineWriteFailure,
+    ::testing::Values(
+        WriteFailureCase{"CreateTemp", [](FileOps& ops) { ops.create_temp = FailCreate; }},
+        WriteFailureCase{"WriteNoSpace", [](FileOps& ops) { ops.write = FailWriteNoSpace; }},
+        WriteFailureCase{"WriteHalfThenNoSpace",
+                         [](FileOps& ops) { ops.write = WriteHalfThenNoSpace; }},
+        WriteFailureCase{"Fsync", [](FileOps& ops) { ops.fsync = FailFsync; }},
+        WriteFailureCase{"Close", [](FileOps& ops) { ops.close = FailClose; }},
+        WriteFailureCase{"Link", [](FileOps& ops) { ops.link = FailLink; }},
+        WriteFailureCase{"Rename", [](FileOps& ops) { ops.rename = FailRename; }},
+        WriteFailureCase{"SyncDir", [](FileOps& ops) { ops.sync_dir = FailSyncDir; }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(EngineTest, ShortWritesAreCarriedOnToTheEnd) {
+  FileOps trickle = RealFileOps();
+  trickle.write = [](int fd, const void* data, std::size_t size) {
+    return ::write(fd, data, std::min<std::size_t>(size, 7));
+  };
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+  SetFileOpsForTest(&trickle);
+  ASSERT_EQ(Merge(handle, kExamples + "/headset.psr"), 1);
+  SetFileOpsForTest(nullptr);
+
+  PsrKeys merged = ParsePsr(kStore).keys;
+  for (auto& [key, words] : ParsePsr(ReadFile(kExamples + "/headset.psr")).keys) {
+    merged[key] = words;
+  }
+  const ParseResult stored = ParsePsr(home_.StoreBytes());
+  ASSERT_FALSE(stored.error) << FormatError(*stored.error);
+  EXPECT_EQ(stored.keys, merged);
+}
+
+}  // namespace
+}  // namespace testengine

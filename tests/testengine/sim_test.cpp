@@ -1,0 +1,354 @@
+// testengine-sim, run as the built binary.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "temp_home.h"
+#include "testengine.h"
+
+extern char** environ;
+
+namespace testengine {
+namespace {
+
+const std::string kExamples = TESTENGINE_EXAMPLES;
+
+struct SimRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+bool IsOneLine(const std::string& text) {
+  return !text.empty() && text.back() == '\n' && std::count(text.begin(), text.end(), '\n') == 1;
+}
+
+class SimTest : public ::testing::Test {
+ protected:
+  // Children see the environment with TESTENGINE_HOME and a fixed code page.
+  SimRun Run(std::vector<std::string> args) const {
+    const std::string out = (home_.scratch() / "sim.out").string();
+    const std::string err = (home_.scratch() / "sim.err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    args.insert(args.begin(), TESTENGINE_SIM);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {"ANSI_CODEPAGE=1252"};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (!std::string_view(*entry).starts_with("ANSI_CODEPAGE=")) env.emplace_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    SimRun run;
+    pid_t pid = 0;
+    int status = 0;
+    if (::posix_spawn(&pid, TESTENGINE_SIM, &actions, nullptr, argv.data(), envp.data()) == 0 &&
+        ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+      run.exit_code = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadFile(out);
+    run.err = ReadFile(err);
+    return run;
+  }
+
+  // Runs a command that must succeed, and gives its output.
+  std::string Ok(std::vector<std::string> args) const {
+    const SimRun run = Run(args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return run.out;
+  }
+
+  // The first four lines of `show`: the decoded values.
+  std::string Decoded() const {
+    std::istringstream shown(Ok({"show"}));
+    std::string decoded, line;
+    for (int i = 0; i < 4 && std::getline(shown, line); ++i) decoded += line + "\n";
+    return decoded;
+  }
+
+  // Line `index` (from 0) of `show`.
+  std::string ShownLine(std::size_t index) const {
+    std::istringstream shown(Ok({"show"}));
+    std::string line;
+    for (std::size_t i = 0; i <= index; ++i) std::getline(shown, line);
+    return line;
+  }
+
+  TempHome home_;
+};
+
+// Plug, unplug, show
+
+TEST_F(SimTest, PlugCreatesAFactoryFreshDevice) {
+  Ok({"plug"});
+  EXPECT_EQ(Decoded(),
+            "name:    Tarvelle BT\n"
+            "address: 1234:56:789ABC\n"
+            "gain:    C9 (0 dB)\n"
+            "pre-amp: on\n");
+
+  const int32_t handle = engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000);
+  ASSERT_NE(handle, 0);
+  const auto read = [&](int32_t key) {
+    std::vector<uint16_t> words(64);
+    uint16_t count = 0;
+    EXPECT_EQ(engine_read_key(handle, key, 1, 64, words.data(), &count), 1) << key;
+    words.resize(count);
+    return words;
+  };
+  EXPECT_EQ(read(0x0108), (std::vector<uint16_t>{0x6154, 0x7672, 0x6c65, 0x656c, 0x4220, 0x0054}));
+  EXPECT_EQ(read(0x0001), (std::vector<uint16_t>{0x0078, 0x9abc, 0x0056, 0x1234}));
+  std::vector<uint16_t> microphone(31, 0);
+  microphone[6] = 0x80c9;
+  EXPECT_EQ(read(0x2263), microphone);
+  engine_close(handle);
+}
+
+TEST_F(SimTest, PlugOptionsOverrideFactoryValues) {
+  Ok({"plug", "--name", "Demo", "--bdaddr", "00a1:5b:0c0d0e", "--gain", "0xcc", "--preamp", "off"});
+  EXPECT_EQ(Decoded(),
+            "name:    Demo\n"
+            "address: 00A1:5B:0C0D0E\n"
+            "gain:    CC (9 dB)\n"
+            "pre-amp: off\n");
+}
+
+struct NameCase {
+  std::string test_name;
+  std::string name;
+  std::string words;
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.test_name; }
+};
+
+class SimNameEncoding : public SimTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(SimNameEncoding, LowByteFirstWithNulWhenThereIsRoom) {
+  Ok({"plug", "--name", GetParam().name});
+  EXPECT_EQ(Ok({"get", "0108"}), GetParam().words + "\n");
+}
+
+std::string Repeated(std::string_view word, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) {
+    if (i > 0) text += ' ';
+    text += word;
+  }
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, SimNameEncoding,
+    ::testing::Values(NameCase{"EvenLength", "Tarvelle", "6154 7672 6c65 656c 0000"},
+                      NameCase{"OddLength", "BT!", "5442 0021"}, NameCase{"Empty", "", "0000"},
+                      NameCase{"CodePage", "caf\xC3\xA9", "6163 e966 0000"},
+                      NameCase{"OneShortOfLongest", std::string(39, 'a'),
+                               Repeated("6161", 19) + " 0061"},
+                      NameCase{"Longest", std::string(40, 'a'), Repeated("6161", 20)}),
+    [](const auto& info) { return info.param.test_name; });
+
+struct GainCase {
+  std::string code;
+  std::string shown;
+  friend void PrintTo(const GainCase& c, std::ostream* os) { *os << c.code; }
+};
+
+class SimGainTable : public SimTest, public ::testing::WithParamInterface<GainCase> {};
+
+TEST_P(SimGainTable, ShowsDecibelsForTabledCodes) {
+  Ok({"plug", "--gain", GetParam().code});
+  EXPECT_EQ(ShownLine(2), "gain:    " + GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, SimGainTable,
+                         ::testing::Values(GainCase{"bf", "BF (no dB value)"},
+                                           GainCase{"c0", "C0 (-27 dB)"},
+                                           GainCase{"c5", "C5 (-11.5 dB)"},
+                                           GainCase{"d6", "D6 (39.5 dB)"},
+                                           GainCase{"d7", "D7 (no dB value)"}),
+                         [](const auto& info) { return info.param.code; });
+
+TEST_F(SimTest, UnplugKeepsContentsForThePlugThatFollows) {
+  Ok({"plug"});
+  Ok({"set", "0300", "1", "2", "3"});
+  Ok({"unplug"});
+  EXPECT_EQ(engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000), 0);
+  EXPECT_EQ(Run({"show"}).exit_code, 1);
+
+  Ok({"plug", "--gain", "d0"});
+  EXPECT_TRUE(std::filesystem::is_empty(home_.devices() / ".unplugged"));
+  EXPECT_EQ(Ok({"get", "0300"}), "0001 0002 0003\n");
+  EXPECT_EQ(Decoded(),
+            "name:    Tarvelle BT\naddress: 1234:56:789ABC\ngain:    D0 (21.5 dB)\n"
+            "pre-amp: on\n");
+}
+
+TEST_F(SimTest, HandleFromBeforeAnUnplugStaysDead) {
+  Ok({"plug"});
+  const int32_t old_handle = engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000);
+  ASSERT_NE(old_handle, 0);
+  Ok({"unplug"});
+  Ok({"plug"});
+  uint16_t words[32];
+  uint16_t count = 0;
+  EXPECT_EQ(engine_read_key(old_handle, 0x0108, 1, 32, words, &count), 0);
+  const int32_t new_handle = engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000);
+  EXPECT_NE(new_handle, 0);
+  engine_close(new_handle);
+  engine_close(old_handle);
+}
+
+TEST_F(SimTest, DeviceOptionPicksAnotherDevice) {
+  Ok({"--device", "other1", "plug"});
+  EXPECT_EQ(home_.DeviceDirEntries(), std::vector<std::string>{"other1.psr"});
+  EXPECT_EQ(Run({"show"}).exit_code, 1);
+}
+
+// One key at a time
+
+TEST_F(SimTest, SetGetAndRemoveOneKey) {
+  Ok({"plug"});
+  Ok({"set", "0x300", "abcd", "0x12"});
+  EXPECT_EQ(Ok({"get", "0300"}), "abcd 0012\n");
+  Ok({"set", "300"});
+  EXPECT_EQ(Ok({"get", "300"}), "\n");
+  Ok({"remove", "0300"});
+
+  for (const char* command : {"get", "remove"}) {
+    const SimRun run = Run({command, "0300"});
+    EXPECT_EQ(run.exit_code, 1) << command;
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+  }
+  EXPECT_EQ(Ok({"get", "0108"}), "6154 7672 6c65 656c 4220 0054\n");
+}
+
+class SimWhileOpen : public SimTest,
+                     public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(SimWhileOpen, IsRefusedAndChangesNothing) {
+  Ok({"plug"});
+  const std::string before = home_.StoreBytes();
+  const int32_t handle = engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000);
+  ASSERT_NE(handle, 0);
+  const SimRun run = Run(GetParam());
+  engine_close(handle);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+  EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
+  EXPECT_EQ(home_.StoreBytes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, SimWhileOpen,
+                         ::testing::Values(std::vector<std::string>{"get", "0108"},
+                                           std::vector<std::string>{"set", "0108", "1"},
+                                           std::vector<std::string>{"remove", "0108"},
+                                           std::vector<std::string>{"plug", "--gain", "cc"}),
+                         [](const auto& info) { return info.param[0]; });
+
+TEST_F(SimTest, ShowReadsWhileTheDeviceIsOpen) {
+  Ok({"plug"});
+  const int32_t handle = engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000);
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(ShownLine(0), "name:    Tarvelle BT");
+  engine_close(handle);
+}
+
+// check
+
+TEST_F(SimTest, CheckReportsTheBrokenExample) {
+  const std::string broken = kExamples + "/broken.psr";
+  const SimRun run = Run({"check", broken});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, broken + ":3:7: expected '='\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(SimTest, CheckPassesGoodFilesInSilence) {
+  const SimRun run = Run({"check", kExamples + "/headset.psr"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(SimTest, CheckReportsEachBadFileOnce) {
+  const std::string missing = (home_.scratch() / "missing.psr").string();
+  const SimRun run = Run({"check", kExamples + "/broken.psr", kExamples + "/headset.psr", missing});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+  EXPECT_NE(run.out.find(missing + ": "), std::string::npos) << run.out;
+}
+
+// Usage errors
+
+struct UsageCase {
+  std::string name;
+  std::vector<std::string> args;
+  friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SimUsageError : public SimTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(SimUsageError, ExitsTwoWithOneLineAndTouchesNoDevice) {
+  const SimRun run = Run(GetParam().args);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+  EXPECT_TRUE(run.err.starts_with("testengine-sim: ")) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(home_.DeviceDirEntries().empty());
+}
+
+std::vector<std::string> SetWithWords(std::size_t count) {
+  std::vector<std::string> args = {"set", "0108"};
+  args.insert(args.end(), count, "0");
+  return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, SimUsageError,
+    ::testing::Values(UsageCase{"UnknownCommand", {"frobnicate"}},
+                      UsageCase{"UnknownGlobalOption", {"--verbose", "show"}},
+                      UsageCase{"NoCommand", {"--device", "usbbt1"}},
+                      UsageCase{"BadDeviceName", {"--device", "USB0", "plug"}},
+                      UsageCase{"KeyNotHex", {"get", "xyz"}},
+                      UsageCase{"KeyTooLong", {"get", "10000"}},
+                      UsageCase{"KeyOnlyPrefix", {"get", "0x"}}, UsageCase{"KeyMissing", {"get"}},
+                      UsageCase{"WordTooLong", {"set", "0108", "12345"}},
+                      UsageCase{"WordNotHex", {"set", "0108", "12g4"}},
+                      UsageCase{"WordNegative", {"set", "0108", "-1"}},
+                      UsageCase{"TooManyWords", SetWithWords(4097)},
+                      UsageCase{"ExtraArgument", {"unplug", "now"}},
+                      UsageCase{"CheckWithoutFiles", {"check"}},
+                      UsageCase{"GainTooLarge", {"plug", "--gain", "100"}},
+                      UsageCase{"AddressTooShort", {"plug", "--bdaddr", "1234:56:789AB"}},
+                      UsageCase{"AddressNotHex", {"plug", "--bdaddr", "1234:5G:789ABC"}},
+                      UsageCase{"PreampNeitherOnNorOff", {"plug", "--preamp", "maybe"}},
+                      UsageCase{"NameTooLong", {"plug", "--name", std::string(41, 'a')}},
+                      UsageCase{"OptionWithoutValue", {"plug", "--name"}},
+                      UsageCase{"UnknownPlugOption", {"plug", "--colour", "red"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SimTest, HelpGoesToStdoutAndNoArgumentsIsAUsageError) {
+  const SimRun help = Run({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: testengine-sim")) << help.out;
+  const SimRun bare = Run({});
+  EXPECT_EQ(bare.exit_code, 2);
+  EXPECT_TRUE(bare.err.starts_with("usage: testengine-sim")) << bare.err;
+}
+
+}  // namespace
+}  // namespace testengine
