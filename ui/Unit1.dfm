@@ -47,6 +47,7 @@ object Form1: TForm1
     Width = 479
     Height = 39
     Panels = <>
+    ParentFont = False
     SimplePanel = True
   end
   object Button2: TButton

@@ -22,6 +22,7 @@ constexpr std::string_view kDevicePrefix = "\\\\.\\";
 // Forbidden in Windows file names: a path the code page turned one of them
 // into must never name some other file.
 constexpr std::string_view kForbiddenPathChars = "?*\"<>|";
+constexpr char16_t kReplacementChar = u'\uFFFD';
 
 enum ReadResult : int32_t { kReadFailed = 0, kRead = 1, kKeyAbsent = 2, kValueTooLong = 3 };
 
@@ -76,7 +77,13 @@ bool MergeFile(Device& device, const char* narrow_path) {
   const std::string_view narrow(narrow_path, length);
   if (narrow.find_first_of(kForbiddenPathChars) != std::string_view::npos) return false;
 
-  const std::string path = ansi::ToUtf8(ansi::ToUnicode(narrow));
+  // A byte the code page does not define turns into U+FFFD, so the path
+  // could name a file that holds that character instead.
+  const UnicodeString wide = ansi::ToUnicode(narrow);
+  if (wide.find(kReplacementChar) != UnicodeString::npos && ansi::ToAnsi(wide) != narrow) {
+    return false;
+  }
+  const std::string path = ansi::ToUtf8(wide);
   testengine::FileText file = testengine::ReadRegularFile(path, testengine::kMaxFileBytes);
   if (!file.ok()) return false;
   testengine::ParseResult parsed = testengine::ParsePsr(file.text);

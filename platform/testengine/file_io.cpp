@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +23,8 @@ int SyncDir(const char* dir) {
   return ::fsync(fd.get());
 }
 
-constexpr FileOps kRealFileOps = {CreateTemp, ::write, ::fsync, ::close, ::link, ::rename, SyncDir};
+constexpr FileOps kRealFileOps = {CreateTemp, ::write,  ::fsync, ::close,
+                                  ::link,     ::rename, SyncDir, ::read};
 const FileOps* current_file_ops = &kRealFileOps;
 
 }  // namespace
@@ -56,26 +56,30 @@ FileText ReadRegularFile(const std::string& path, std::size_t limit) {
 }
 
 FileText ReadOpenFile(int fd, std::size_t limit) {
-  struct stat info;
-  if (::fstat(fd, &info) != 0) return {{}, ErrnoText("cannot read")};
-  if (!S_ISREG(info.st_mode)) return {{}, "not a regular file"};
-  const std::string too_large = "larger than " + std::to_string(limit) + " bytes";
-  if (static_cast<std::size_t>(info.st_size) > limit) return {{}, too_large};
+  struct stat before;
+  if (::fstat(fd, &before) != 0) return {{}, ErrnoText("cannot read")};
+  if (!S_ISREG(before.st_mode)) return {{}, "not a regular file"};
+  const auto size = static_cast<std::size_t>(before.st_size);
+  if (size > limit) return {{}, "larger than " + std::to_string(limit) + " bytes"};
 
-  // The size is only a hint: the file may grow or shrink while we read, so
-  // read to the end but never more than one byte past the limit.
-  std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
+  // One byte more than the size, to see a file that grew.
+  std::string text(size + 1, '\0');
   std::size_t used = 0;
-  while (true) {
-    if (used == text.size()) {
-      if (used > limit) return {{}, too_large};
-      text.resize(std::min(text.size() * 2, limit + 1));
-    }
-    const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+  while (used < text.size()) {
+    const ssize_t got = CurrentFileOps().read(fd, text.data() + used, text.size() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return {{}, ErrnoText("cannot read")};
     if (got == 0) break;
     used += static_cast<std::size_t>(got);
+  }
+  // A file written, truncated or removed while we read it was not read whole:
+  // we would hold a prefix of it, or a mix of two versions.
+  struct stat after;
+  if (::fstat(fd, &after) != 0) return {{}, ErrnoText("cannot read")};
+  if (used != size || after.st_size != before.st_size || after.st_nlink == 0 ||
+      after.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+      after.st_ctim.tv_nsec != before.st_ctim.tv_nsec) {
+    return {{}, "changed while being read"};
   }
   text.resize(used);
   return {std::move(text), {}};

@@ -1,5 +1,6 @@
 // Plain file reading for the device library, and the file operations its
-// store writer goes through (swappable so tests can make each one fail).
+// reader and store writer go through (swappable so tests can make each one
+// fail, or change a file while it is read).
 #pragma once
 
 #include <sys/types.h>
@@ -39,7 +40,8 @@ struct FileText {
 // socket) is refused without blocking, and so is a file over `limit` bytes.
 FileText ReadRegularFile(const std::string& path, std::size_t limit);
 
-// Reads the rest of an open file whole, refusing more than `limit` bytes.
+// Reads the rest of an open file whole, refusing more than `limit` bytes and
+// a file that changes while it is read.
 FileText ReadOpenFile(int fd, std::size_t limit);
 
 // Each returns what the POSIX call it stands for returns, with errno set.
@@ -51,6 +53,7 @@ struct FileOps {
   int (*link)(const char* existing, const char* new_path);
   int (*rename)(const char* from, const char* to);
   int (*sync_dir)(const char* dir);
+  ssize_t (*read)(int fd, void* data, std::size_t size);
 };
 
 const FileOps& RealFileOps();

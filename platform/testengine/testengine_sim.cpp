@@ -206,6 +206,9 @@ PlugOptions ParsePlugOptions(Args args) {
 // Plugging in again a device that is already in only makes sense to change it.
 int ChangePlugged(const DevicePaths& paths, const PlugOptions& options) {
   if (!options.Any()) {
+    // Opening clears what a crashed writer left beside the store. A device in
+    // use keeps it: its holder may be writing.
+    Device::Open(paths);
     std::cout << "device " << paths.name << " is already plugged in\n";
     return 0;
   }

@@ -51,4 +51,8 @@ void DispatchClose(TForm& form);
 void UserEdited(TEdit& edit, const UnicodeString& text);
 void UserToggled(TCheckBox& box, bool checked);
 
+// Destroys the application object with its forms and puts a fresh one in
+// Application. For test drivers, between tests.
+void ResetApplication();
+
 }  // namespace vcl

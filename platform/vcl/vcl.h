@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -81,6 +82,10 @@ class TComponent : public TObject {
 
   UnicodeString Name;
   TComponent* const Owner;
+
+ protected:
+  // Frees the owned components, last created first.
+  void DestroyComponents();
 
  private:
   void Insert(TComponent* component);
@@ -272,6 +277,7 @@ class TForm : public TComponent {
   TFont Font;
   int PixelsPerInch = 96;
   int TextHeight = 13;
+  bool Enabled = true;  // a disabled form takes no clicks
   bool Visible = false;
   TMainMenu* Menu = nullptr;
   TCloseEvent OnClose;
@@ -343,3 +349,16 @@ void ShowMessage(const UnicodeString& Msg);
 UnicodeString ExtractFileName(const UnicodeString& FileName);
 // True for an existing entry that is not a directory.
 bool FileExists(const UnicodeString& FileName);
+
+namespace vcl {
+
+// The bytes embedded under this name with vcl_embed_resource, or nothing.
+std::optional<std::string_view> FindResource(std::string_view name);
+
+// The source that vcl_embed_resource generates registers its bytes with one
+// static instance of this, before main runs.
+struct ResourceRegistrar {
+  ResourceRegistrar(std::string_view name, std::string_view bytes);
+};
+
+}  // namespace vcl

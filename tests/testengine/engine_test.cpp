@@ -7,16 +7,19 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ansi.h"
 #include "file_io.h"
 #include "psr.h"
+#include "store.h"
 #include "temp_home.h"
 #include "testengine.h"
 
@@ -53,7 +56,12 @@ class EngineTest : public ::testing::Test {
   }
 
   static int32_t Merge(int32_t handle, std::string path) {
-    return engine_merge_file(handle, path.data());
+    // A merge that blocks (on a FIFO, say) or loops ends the run instead of
+    // hanging it.
+    ::alarm(60);
+    const int32_t merged = engine_merge_file(handle, path.data());
+    ::alarm(0);
+    return merged;
   }
 
   // The key's value read through the library; nothing if the read fails.
@@ -371,10 +379,48 @@ std::string ValidFileNamed(const TempHome& home, char c) {
   return home.WriteScratch(std::string("head") + c + "set.psr", "&0300 = 1\n");
 }
 
+// A valid file of two entries that `change` alters as soon as its reading
+// has begun: what the reader holds then is a prefix, more, or a lost file.
+std::string ChangedWhileRead(const TempHome& home, void (*change)(const char* path)) {
+  static std::string path;
+  static void (*pending)(const char* path);
+  static FileOps ops;
+  path = home.WriteScratch("changing.psr", "&0300 = 1\n&0301 = 2\n");
+  pending = change;
+  ops = RealFileOps();
+  ops.read = [](int fd, void* data, std::size_t size) {
+    if (pending != nullptr) std::exchange(pending, nullptr)(path.c_str());
+    return ::read(fd, data, size);
+  };
+  SetFileOpsForTest(&ops);
+  return path;
+}
+
+// Within the library a throw would only make the merge fail, which would
+// pass the case: a change that cannot be made ends the run.
+void Require(bool done) {
+  if (!done) std::abort();
+}
+
+// A byte the code page leaves undefined reads as U+FFFD, so the narrow path
+// must not reach a file whose name holds that very character.
+std::string UndefinedByteLookalike(const TempHome& home) {
+  home.WriteScratch("head\xEF\xBF\xBDset.psr", "&0300 = 1\n");
+  char undefined = '\x81';  // the default code page leaves it undefined
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    if (ansi::ToUnicode(std::string(1, static_cast<char>(byte))) == u"\uFFFD") {
+      undefined = static_cast<char>(byte);
+      break;
+    }
+  }
+  return (home.scratch() / "head").string() + undefined + "set.psr";
+}
+
 TEST_P(EngineRefusedMerge, ReturnsZeroAtOnceAndChangesNothing) {
   const int32_t handle = Open();
   ASSERT_NE(handle, 0);
   EXPECT_EQ(Merge(handle, GetParam().make(home_)), 0);
+  SetFileOpsForTest(nullptr);
   EXPECT_EQ(home_.StoreBytes(), kStore);
   EXPECT_EQ(ReadKey(handle, 0x0300), std::nullopt);
 }
@@ -396,6 +442,43 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedPathCase{"EmptyPath", [](const TempHome&) { return std::string(); }},
         RefusedPathCase{"PathTooLong",
                         [](const TempHome&) { return std::string(PATH_MAX + 1, 'a'); }},
+        RefusedPathCase{"LongPathToAValidFile",
+                        [](const TempHome& home) {
+                          home.WriteScratch("valid.psr", "&0300 = 1\n");
+                          std::string path = home.scratch().string();
+                          while (path.size() < 5000) path += "/.";
+                          return path + "/valid.psr";
+                        }},
+        RefusedPathCase{"SymlinkLoop",
+                        [](const TempHome& home) {
+                          const std::string a = (home.scratch() / "a.psr").string();
+                          const std::string b = (home.scratch() / "b.psr").string();
+                          if (::symlink(b.c_str(), a.c_str()) != 0 ||
+                              ::symlink(a.c_str(), b.c_str()) != 0) {
+                            throw std::runtime_error("symlink");
+                          }
+                          return a;
+                        }},
+        RefusedPathCase{"UndefinedCodePageByte", UndefinedByteLookalike},
+        RefusedPathCase{"TruncatedWhileRead",
+                        [](const TempHome& home) {
+                          return ChangedWhileRead(home, [](const char* path) {
+                            Require(::truncate(path, sizeof "&0300 = 1\n" - 1) == 0);
+                          });
+                        }},
+        RefusedPathCase{"AppendedWhileRead",
+                        [](const TempHome& home) {
+                          return ChangedWhileRead(home, [](const char* path) {
+                            const int fd = ::open(path, O_WRONLY | O_APPEND);
+                            Require(fd >= 0 && ::write(fd, "&0302 = 3\n", 10) == 10);
+                            ::close(fd);
+                          });
+                        }},
+        RefusedPathCase{"RemovedWhileRead",
+                        [](const TempHome& home) {
+                          return ChangedWhileRead(
+                              home, [](const char* path) { Require(::unlink(path) == 0); });
+                        }},
         RefusedPathCase{"TooLarge",
                         [](const TempHome& home) {
                           return home.WriteScratch("huge.psr", std::string(kMaxFileBytes + 1, ' '));
@@ -451,8 +534,31 @@ int FailSyncDir(const char*) {
 struct WriteFailureCase {
   std::string name;
   void (*break_ops)(FileOps& ops);
+  bool replace_only = false;  // the step is there only when a store is replaced
   friend void PrintTo(const WriteFailureCase& c, std::ostream* os) { *os << c.name; }
 };
+
+std::vector<WriteFailureCase> WriteFailureCases() {
+  return {
+      {"CreateTemp", [](FileOps& ops) { ops.create_temp = FailCreate; }},
+      {"WriteNoSpace", [](FileOps& ops) { ops.write = FailWriteNoSpace; }},
+      {"WriteHalfThenNoSpace", [](FileOps& ops) { ops.write = WriteHalfThenNoSpace; }},
+      // A write that makes no progress must not be retried for ever.
+      {"WriteNothing",
+       [](FileOps& ops) { ops.write = [](int, const void*, std::size_t) { return ssize_t{0}; }; }},
+      {"Fsync", [](FileOps& ops) { ops.fsync = FailFsync; }},
+      {"Close", [](FileOps& ops) { ops.close = FailClose; }},
+      {"Link", [](FileOps& ops) { ops.link = FailLink; }, true},
+      {"Rename", [](FileOps& ops) { ops.rename = FailRename; }},
+      {"SyncDir", [](FileOps& ops) { ops.sync_dir = FailSyncDir; }},
+  };
+}
+
+std::vector<WriteFailureCase> CreateFailureCases() {
+  std::vector<WriteFailureCase> cases = WriteFailureCases();
+  std::erase_if(cases, [](const WriteFailureCase& c) { return c.replace_only; });
+  return cases;
+}
 
 class EngineWriteFailure : public EngineTest,
                            public ::testing::WithParamInterface<WriteFailureCase> {
@@ -484,19 +590,57 @@ TEST_P(EngineWriteFailure, LeavesOldStoreAndNoTempFile) {
   EXPECT_EQ(ReadKey(reopened, 0x0108), kStoredName);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engine, EngineWriteFailure,
-    ::testing::Values(
-        WriteFailureCase{"CreateTemp", [](FileOps& ops) { ops.create_temp = FailCreate; }},
-        WriteFailureCase{"WriteNoSpace", [](FileOps& ops) { ops.write = FailWriteNoSpace; }},
-        WriteFailureCase{"WriteHalfThenNoSpace",
-                         [](FileOps& ops) { ops.write = WriteHalfThenNoSpace; }},
-        WriteFailureCase{"Fsync", [](FileOps& ops) { ops.fsync = FailFsync; }},
-        WriteFailureCase{"Close", [](FileOps& ops) { ops.close = FailClose; }},
-        WriteFailureCase{"Link", [](FileOps& ops) { ops.link = FailLink; }},
-        WriteFailureCase{"Rename", [](FileOps& ops) { ops.rename = FailRename; }},
-        WriteFailureCase{"SyncDir", [](FileOps& ops) { ops.sync_dir = FailSyncDir; }}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Engine, EngineWriteFailure, ::testing::ValuesIn(WriteFailureCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// The first store of a device, as `testengine-sim plug` writes it.
+class StoreCreateFailure : public EngineWriteFailure {};
+
+TEST_P(StoreCreateFailure, LeavesNoStoreAndNoTempFile) {
+  const auto paths = DevicePaths::For("fresh");
+  ASSERT_TRUE(paths);
+  SetFileOpsForTest(&ops_);
+  EXPECT_FALSE(WriteStore(*paths, "&0001 = 1\n", StoreWrite::kCreate));
+  SetFileOpsForTest(nullptr);
+  EXPECT_EQ(home_.DeviceDirEntries(), std::vector<std::string>{"usbbt0.psr"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, StoreCreateFailure, ::testing::ValuesIn(CreateFailureCases()),
+                         [](const auto& info) { return info.param.name; });
+
+PsrKeys HeadsetMergedIntoStore() {
+  PsrKeys merged = ParsePsr(kStore).keys;
+  for (auto& [key, words] : ParsePsr(ReadFile(kExamples + "/headset.psr")).keys) {
+    merged[key] = words;
+  }
+  return merged;
+}
+
+int rename_calls = 0;
+
+// Once the new store is in place and only going back fails, the device holds
+// the new contents, so the merge must say so and keep its lock.
+TEST_F(EngineTest, NewStoreStandsWhenAFailedDirectorySyncCannotBeUndone) {
+  FileOps ops = RealFileOps();
+  ops.sync_dir = FailSyncDir;
+  ops.rename = [](const char* from, const char* to) {
+    return rename_calls++ == 0 ? ::rename(from, to) : FailRename(from, to);
+  };
+  rename_calls = 0;
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+  SetFileOpsForTest(&ops);
+  EXPECT_EQ(Merge(handle, kExamples + "/headset.psr"), 1);
+  SetFileOpsForTest(nullptr);
+
+  EXPECT_EQ(rename_calls, 2);
+  EXPECT_EQ(home_.DeviceDirEntries(), std::vector<std::string>{"usbbt0.psr"});
+  const ParseResult stored = ParsePsr(home_.StoreBytes());
+  ASSERT_FALSE(stored.error) << FormatError(*stored.error);
+  EXPECT_EQ(stored.keys, HeadsetMergedIntoStore());
+  EXPECT_EQ(ReadKey(handle, 0x0108), stored.keys.at(0x0108));
+  EXPECT_EQ(Open(), 0) << "the handle lost its lock";
+}
 
 TEST_F(EngineTest, ShortWritesAreCarriedOnToTheEnd) {
   FileOps trickle = RealFileOps();
@@ -509,13 +653,9 @@ TEST_F(EngineTest, ShortWritesAreCarriedOnToTheEnd) {
   ASSERT_EQ(Merge(handle, kExamples + "/headset.psr"), 1);
   SetFileOpsForTest(nullptr);
 
-  PsrKeys merged = ParsePsr(kStore).keys;
-  for (auto& [key, words] : ParsePsr(ReadFile(kExamples + "/headset.psr")).keys) {
-    merged[key] = words;
-  }
   const ParseResult stored = ParsePsr(home_.StoreBytes());
   ASSERT_FALSE(stored.error) << FormatError(*stored.error);
-  EXPECT_EQ(stored.keys, merged);
+  EXPECT_EQ(stored.keys, HeadsetMergedIntoStore());
 }
 
 }  // namespace

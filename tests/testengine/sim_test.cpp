@@ -213,6 +213,36 @@ TEST_F(SimTest, HandleFromBeforeAnUnplugStaysDead) {
   engine_close(old_handle);
 }
 
+struct LeftoverCase {
+  std::string name;
+  std::vector<std::string> before_plug;  // sim commands after the first plug
+  bool held_open;                        // while this process holds the device
+  std::vector<std::string> entries;      // the device directory after the plug
+  friend void PrintTo(const LeftoverCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SimPlugAfterCrash : public SimTest, public ::testing::WithParamInterface<LeftoverCase> {};
+
+// A writer that crashed left a temporary file beside the store.
+TEST_P(SimPlugAfterCrash, RemovesLeftoverTempFilesUnlessTheDeviceIsInUse) {
+  const LeftoverCase& leftover = GetParam();
+  Ok({"plug"});
+  if (!leftover.before_plug.empty()) Ok(leftover.before_plug);
+  const int32_t handle = leftover.held_open ? engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000) : 0;
+  ASSERT_EQ(handle != 0, leftover.held_open);
+  WriteFile(home_.devices() / ".usbbt0.psr.tmp.999.1", "half a store");
+  Ok({"plug"});
+  engine_close(handle);
+  EXPECT_EQ(home_.DeviceDirEntries(), leftover.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, SimPlugAfterCrash,
+    ::testing::Values(LeftoverCase{"Plugged", {}, false, {"usbbt0.psr"}},
+                      LeftoverCase{"Unplugged", {"unplug"}, false, {".unplugged", "usbbt0.psr"}},
+                      LeftoverCase{"InUse", {}, true, {".usbbt0.psr.tmp.999.1", "usbbt0.psr"}}),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(SimTest, DeviceOptionPicksAnotherDevice) {
   Ok({"--device", "other1", "plug"});
   EXPECT_EQ(home_.DeviceDirEntries(), std::vector<std::string>{"other1.psr"});

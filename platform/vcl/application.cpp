@@ -1,0 +1,92 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "backend.h"
+
+namespace {
+
+std::unique_ptr<TApplication>& ApplicationObject() {
+  static auto application = std::make_unique<TApplication>();
+  return application;
+}
+
+void DestroyApplication() {
+  ApplicationObject().reset();
+  Application = nullptr;
+}
+
+// Forms must go while the backend that shows them still exists. The backend
+// is a static made on first use; an exit handler registered after it runs
+// before it is destroyed.
+void DestroyFormsBeforeBackend() {
+  static const bool registered = [] {
+    vcl::CurrentBackend();
+    return std::atexit(DestroyApplication) == 0;
+  }();
+  (void)registered;
+}
+
+UnicodeString ExecutableName() {
+  std::string path(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0) return UnicodeString();
+  path.resize(static_cast<std::size_t>(length));
+  return ansi::FromUtf8(path.substr(path.rfind('/') + 1));
+}
+
+}  // namespace
+
+TApplication* Application = ApplicationObject().get();
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+  main_form_ = nullptr;  // its end is the program's end now, not a reason to terminate
+  DestroyComponents();
+}
+
+void TApplication::Initialize() { Title = ExecutableName(); }
+
+void TApplication::Run() {
+  if (main_form_ == nullptr || terminated_) return;
+  main_form_->Show();
+  vcl::CurrentBackend().RunLoop();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  vcl::CurrentBackend().Quit();
+}
+
+void TApplication::FormCreated(TForm* form) {
+  forms_.push_back(form);
+  if (main_form_ == nullptr) main_form_ = form;
+  if (form->Visible) form->Show();  // the layout asked for it
+}
+
+void TApplication::FormDestroyed(TForm* form) {
+  std::erase(forms_, form);
+  if (form != main_form_) return;
+  main_form_ = nullptr;
+  Terminate();
+}
+
+TForm::TForm(TComponent* AOwner) : TComponent(AOwner) { DestroyFormsBeforeBackend(); }
+
+TForm::~TForm() {
+  vcl::CurrentBackend().FormDestroyed(*this);
+  if (Application != nullptr) Application->FormDestroyed(this);
+}
+
+namespace vcl {
+
+void ResetApplication() {
+  DestroyApplication();
+  ApplicationObject() = std::make_unique<TApplication>();
+  Application = ApplicationObject().get();
+}
+
+}  // namespace vcl

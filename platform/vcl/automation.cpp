@@ -1,0 +1,251 @@
+#include "automation.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "backend.h"
+
+namespace vcl::automation {
+namespace {
+
+void AppendEscaped(std::string& out, std::string_view utf8) {
+  out += '"';
+  for (const char c : utf8) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char code[8];
+          std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c));
+          out += code;
+        } else {
+          out += c;  // UTF-8 passes through, characters beyond the BMP too
+        }
+    }
+  }
+  out += '"';
+}
+
+void AppendKey(std::string& out, std::string_view key) {
+  out += '"';
+  out += key;
+  out += "\": ";
+}
+
+void AppendText(std::string& out, std::string_view key, std::u16string_view text) {
+  AppendKey(out, key);
+  AppendEscaped(out, ansi::ToUtf8(text));
+}
+
+void AppendName(std::string& out, std::string_view key, std::string_view ascii) {
+  AppendKey(out, key);
+  AppendEscaped(out, ascii);
+}
+
+void AppendBool(std::string& out, std::string_view key, bool value) {
+  AppendKey(out, key);
+  out += value ? "true" : "false";
+}
+
+void AppendNumber(std::string& out, std::string_view key, int value) {
+  AppendKey(out, key);
+  out += std::to_string(value);
+}
+
+void AppendRect(std::string& out, const ScreenRect& rect) {
+  AppendNumber(out, "x", rect.x);
+  out += ", ";
+  AppendNumber(out, "y", rect.y);
+  out += ", ";
+  AppendNumber(out, "width", rect.width);
+  out += ", ";
+  AppendNumber(out, "height", rect.height);
+}
+
+// "[a, b, c]", each item written by append_item.
+template <class Items, class AppendItem>
+void AppendList(std::string& out, const Items& items, AppendItem append_item) {
+  out += '[';
+  const char* separator = "";
+  for (const auto* item : items) {
+    out += separator;
+    append_item(*item);
+    separator = ", ";
+  }
+  out += ']';
+}
+
+void AppendControl(std::string& out, const TControl& control, const ScreenRect& client) {
+  const auto* box = dynamic_cast<const TCheckBox*>(&control);
+  out += '{';
+  AppendText(out, "name", control.Name);
+  out += ", ";
+  AppendName(out, "class", control.ClassName());
+  out += ", ";
+  AppendText(out, "text", control.ShownText());
+  out += ", ";
+  AppendBool(out, "enabled", control.Enabled);
+  out += ", ";
+  AppendBool(out, "visible", control.Visible);
+  out += ", ";
+  AppendBool(out, "checked", box != nullptr && box->Checked);
+  out += ", ";
+  AppendRect(out, {client.x + control.Left, client.y + control.Top, control.Width, control.Height});
+  out += '}';
+}
+
+void AppendMenu(std::string& out, const TMenuItem& menu, const Backend& backend) {
+  out += '{';
+  AppendText(out, "name", menu.Name);
+  out += ", ";
+  AppendText(out, "caption", menu.Caption);
+  out += ", ";
+  AppendRect(out, backend.MenuRect(menu).value_or(ScreenRect{}));
+  out += ", \"items\": ";
+  AppendList(out, menu.Items, [&out](const TMenuItem& item) {
+    out += '{';
+    AppendText(out, "name", item.Name);
+    out += ", ";
+    AppendText(out, "caption", item.Caption);
+    out += ", ";
+    AppendBool(out, "enabled", item.Enabled);
+    out += '}';
+  });
+  out += '}';
+}
+
+void AppendForm(std::string& out, const TForm& form, const Backend& backend) {
+  const ScreenRect client = backend.ClientRect(form);
+  out += '{';
+  AppendText(out, "name", form.Name);
+  out += ", ";
+  AppendName(out, "class", form.ClassName());
+  out += ", ";
+  AppendText(out, "caption", form.Caption);
+  out += ", ";
+  AppendBool(out, "visible", form.Visible);
+  out += ", ";
+  AppendRect(out, {client.x, client.y, form.ClientWidth, form.ClientHeight});
+  out += ", \"controls\": ";
+  AppendList(out, form.Controls(), [&](const TControl& control) { AppendControl(out, control, client); });
+  out += ", \"menu\": ";
+  const std::vector<TMenuItem*> no_menus;
+  AppendList(out, form.Menu != nullptr ? form.Menu->Items : no_menus,
+             [&](const TMenuItem& menu) { AppendMenu(out, menu, backend); });
+  out += '}';
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Readers see the old file or the new one, never a part: rename() is atomic
+// within one directory.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+  const std::string temp = path + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, text);
+  const bool closed = ::close(fd) == 0;
+  if (written && closed && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  std::remove(temp.c_str());
+  return false;
+}
+
+}  // namespace
+
+std::string StateJson() {
+  const Backend& backend = CurrentBackend();
+  std::string out = "{\"forms\": ";
+  const std::vector<TForm*> no_forms;
+  AppendList(out, Application != nullptr ? Application->Forms() : no_forms,
+             [&](const TForm& form) { AppendForm(out, form, backend); });
+  out += ", \"messageBox\": ";
+  if (const auto& box = MessageBoxScope::Current()) {
+    out += '{';
+    AppendText(out, "title", box->title);
+    out += ", ";
+    AppendText(out, "text", box->text);
+    out += '}';
+  } else {
+    out += "null";
+  }
+  out += ", ";
+  AppendBool(out, "openDialog", OpenDialogScope::Open());
+  out += "}\n";
+  return out;
+}
+
+void WriteStateFile() {
+  const char* path = std::getenv("VCL_STATE_FILE");
+  if (path == nullptr || *path == '\0') return;
+  static bool reported = false;  // one warning, not one per event
+  if (!ReplaceFile(path, StateJson()) && !reported) {
+    reported = true;
+    std::fprintf(stderr, "cannot write the state file %s\n", path);
+  }
+}
+
+std::optional<MessageBoxScope::Box>& MessageBoxScope::Current() {
+  static std::optional<Box> current;
+  return current;
+}
+
+MessageBoxScope::MessageBoxScope(const UnicodeString& title, const UnicodeString& text) : outer_(std::move(Current())) {
+  Current() = Box{title, text};
+  WriteStateFile();
+}
+
+MessageBoxScope::~MessageBoxScope() {
+  Current() = std::move(outer_);
+  WriteStateFile();
+}
+
+bool& OpenDialogScope::Open() {
+  static bool open = false;
+  return open;
+}
+
+OpenDialogScope::OpenDialogScope() : outer_(Open()) {
+  Open() = true;
+  WriteStateFile();
+}
+
+OpenDialogScope::~OpenDialogScope() {
+  Open() = outer_;
+  WriteStateFile();
+}
+
+}  // namespace vcl::automation
