@@ -13,6 +13,7 @@ namespace {
 class HeadlessBackend final : public Backend {
  public:
   void ShowForm(TForm& form) override {
+    if (fail_next_show_) std::exchange(fail_next_show_, {})();
     const auto found = std::find(stack_.begin(), stack_.end(), &form);
     if (found == stack_.end()) {
       ++mapped_[&form];
@@ -79,6 +80,7 @@ class HeadlessBackend final : public Backend {
   std::map<const TForm*, int> mapped_;
   std::vector<ShownMessage> messages_;
   std::function<void(const UnicodeString&)> hook_;
+  std::function<void()> fail_next_show_;
   std::deque<std::optional<UnicodeString>> answers_;
   bool unanswered_dialog_ = false;
 
@@ -119,6 +121,8 @@ const std::vector<ShownMessage>& MessagesShown() { return Headless().messages_; 
 std::vector<ShownMessage> TakeMessages() { return std::exchange(Headless().messages_, {}); }
 
 void OnMessageBox(std::function<void(const UnicodeString& text)> hook) { Headless().hook_ = std::move(hook); }
+
+void FailNextShow(std::function<void()> raise) { Headless().fail_next_show_ = std::move(raise); }
 
 TForm* FrontForm() {
   const auto& stack = Headless().stack_;

@@ -40,6 +40,9 @@ std::vector<ShownMessage> TakeMessages();
 // Called with the text while each message box is open, before the user dismisses it.
 void OnMessageBox(std::function<void(const UnicodeString& text)> hook);
 
+// The next form shown calls raise instead, which throws: a start-up that fails.
+void FailNextShow(std::function<void()> raise);
+
 // The visible form in front of the others, or nullptr.
 TForm* FrontForm();
 // How often the form went from hidden to shown; raising a visible one does not count.
