@@ -7,7 +7,7 @@ packages=(
   build-essential cmake googletest libgtest-dev libgmock-dev
   libfltk1.3-dev fonts-wqy-microhei
   xvfb xdotool xclip openbox imagemagick x11-utils
-  locales python3
+  locales python3 fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""End-to-end roads: the real tarvelle, the real simulated library, a device
+folder of the road's own, and only real X input.
+
+    roads.py --tarvelle BIN --sim BIN --examples DIR --artifacts DIR ROAD...
+"""
+import argparse
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tarvelle_driver import Tarvelle  # noqa: E402
+from xsession import XSession  # noqa: E402
+
+HOWTO = ("To enter DFU mode, plug in USB cable to the device, press PTT and answer key at the same time and hold "
+         "for 2 seconds until red LED turns off.")
+POST_MERGE = ("After merge is succeed, please unplug and plug the USB cable to the device to make the change take "
+              "effect. ")
+MERGE_SUCCEEDED = "Merge succeed\uff01"
+MERGE_FAILED = "Merge failed\uff01"
+
+
+class Road:
+    """What every road has: the tools, a device folder, and an X session."""
+
+    def __init__(self, options, session, home, name):
+        self.options = options
+        self.session = session
+        self.home = home
+        self.name = name
+        self.apps = []
+
+    def sim(self, *arguments, check=True):
+        env = dict(os.environ, TESTENGINE_HOME=str(self.home))
+        return subprocess.run([self.options.sim, *arguments], env=env, capture_output=True, text=True,
+                              check=check, timeout=30)
+
+    def store(self):
+        return (self.home / "usbbt0.psr").read_bytes()
+
+    def start(self, tag="main"):
+        app = Tarvelle(self.options.tarvelle, self.session, self.home, self.home.parent / f"state-{tag}.json")
+        self.apps.append(app)
+        return app
+
+    def open_file(self, app, name):
+        app.click("Form1", "Button2")
+        app.choose_file(pathlib.Path(self.options.examples) / name)
+        app.wait(lambda s: app.text("Form1", "Edit1") == name, f"{name} chosen")
+
+    def connect(self, app, expected=" Device connected"):
+        app.click("Form1", "Button1")
+        app.wait(lambda s: app.status() == expected, f"status {expected!r}")
+
+    def shot(self, app, step):
+        artifacts = pathlib.Path(self.options.artifacts)
+        artifacts.mkdir(parents=True, exist_ok=True)
+        app.screenshot(artifacts / f"e2e-{self.name}-{step}.png")
+
+
+def typical(road):
+    road.sim("plug")
+    app = road.start()
+    road.open_file(app, "headset.psr")
+    road.connect(app)
+    app.click("Form1", "Button3")
+    app.wait(lambda s: app.status() == MERGE_SUCCEEDED, "the merge")
+    assert not app.control("Form1", "Button3")["enabled"]
+    assert app.control("Form1", "Button1")["enabled"]
+    app.pick("F1", "ReadInfo1")
+    app.wait(lambda s: app.form("Form3")["visible"], "the Device Info dialog")
+    road.shot(app, "device-info")
+    shown = [app.text("Form3", name) for name in ("Edit1", "Edit2", "Edit3", "Edit4", "Edit5")]
+    assert shown == ["Tarvelle Demo", "1234", "56", "789ABC", "9"], shown
+    assert not app.control("Form3", "CheckBox1")["checked"]
+    store = road.sim("show").stdout
+    assert "Tarvelle Demo" in store, store
+    assert "&2263 = 0000 0000 0000 0000 0000 0000 00cc" in store, store
+    app.close_box()
+    assert app.wait_exit() == 0
+
+
+def no_device(road):
+    app = road.start()
+    road.open_file(app, "headset.psr")
+    road.connect(app, "No Connection error: ")
+    assert app.control("Form1", "Button1")["enabled"]
+    assert not app.control("Form1", "Button3")["enabled"]
+
+
+def second_instance(road):
+    road.sim("plug")
+    before = road.store()
+    first = road.start("first")
+    road.open_file(first, "headset.psr")
+    road.connect(first)
+    second = road.start("second")
+    road.open_file(second, "headset.psr")
+    road.connect(second, "No Connection error: ")
+    assert not second.control("Form1", "Button3")["enabled"]
+    second.click("Form1", "Button3")  # disabled: nothing may happen
+    assert road.store() == before
+    assert first.status() == " Device connected"
+
+
+def broken_file(road):
+    road.sim("plug")
+    before = road.store()
+    app = road.start()
+    road.open_file(app, "broken.psr")
+    road.connect(app)
+    app.click("Form1", "Button3")
+    app.wait(lambda s: app.status() == MERGE_FAILED, "the merge to fail")
+    assert app.control("Form1", "Button3")["enabled"]
+    assert road.store() == before
+
+
+def short_mic_key(road):
+    road.sim("plug")
+    road.sim("set", "2263", *(["0"] * 6 + ["80c9"] + ["0"] * 23))  # 30 words
+    app = road.start()
+    app.pick("F1", "ReadInfo1")
+    app.wait(lambda s: app.form("Form3")["visible"], "the Device Info dialog")
+    assert app.text("Form3", "Edit1") == "Tarvelle BT"
+    assert app.text("Form3", "Edit5") == ""
+    assert not app.control("Form3", "CheckBox1")["checked"]
+    assert app.message() is None
+
+
+def help_texts(road):
+    app = road.start()
+    for item, text in (("Howto1", HOWTO), ("Postmergereset1", POST_MERGE)):
+        app.pick("F1", item)
+        app.wait(lambda s: s["messageBox"] is not None and s["messageBox"]["text"] == text, f"the {item} text")
+        road.shot(app, item)
+        app.press_ok()
+        assert app.form("Form1")["visible"]
+
+
+def close_while_connected(road):
+    road.sim("plug")
+    app = road.start()
+    road.open_file(app, "headset.psr")
+    road.connect(app)
+    assert road.sim("get", "0108", check=False).returncode != 0, "the device is held while connected"
+    app.close_box()
+    assert app.wait_exit() == 0
+    assert road.sim("get", "0108").returncode == 0, "the device opens again at once"
+
+
+ROADS = {road.__name__: road for road in (typical, no_device, second_instance, broken_file, short_mic_key,
+                                           help_texts, close_while_connected)}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--tarvelle", "--sim", "--examples", "--artifacts"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("roads", nargs="+", choices=sorted(ROADS))
+    options = parser.parse_args()
+    with XSession() as session:
+        for name in options.roads:
+            with tempfile.TemporaryDirectory(prefix=f"tarvelle-{name}-") as scratch:
+                home = pathlib.Path(scratch) / "devices"
+                home.mkdir()
+                road = Road(options, session, home, name)
+                try:
+                    ROADS[name](road)
+                finally:
+                    for app in road.apps:
+                        app.stop()
+            print(f"{name}: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,154 @@
+"""Drives the real tarvelle window with real X input, as a person would.
+
+What the windows show is read from the automation file (VCL_STATE_FILE);
+everything the driver does goes through xdotool and xclip, never through
+the program's own code.
+"""
+import json
+import os
+import re
+import subprocess
+import time
+
+from xsession import wait_for
+
+STEP_TIMEOUT = 15  # seconds for a window to show the effect of one input
+
+
+class Tarvelle:
+    """One running tarvelle on an X session, with its own device folder."""
+
+    def __init__(self, binary, session, home, state_file, codepage=None):
+        self.session = session
+        self.state_file = state_file
+        env = dict(session.env, TESTENGINE_HOME=str(home), VCL_STATE_FILE=str(state_file))
+        if codepage:
+            env["ANSI_CODEPAGE"] = str(codepage)
+        if os.path.exists(state_file):
+            os.remove(state_file)
+        self.process = subprocess.Popen([binary], env=env)
+        self.wait(lambda s: self._form(s, "Form1")["visible"], "the main window")
+
+    # What the windows show.
+
+    def state(self):
+        try:
+            with open(self.state_file, encoding="utf-8") as file:
+                return json.load(file)
+        except (FileNotFoundError, json.JSONDecodeError):
+            return None
+
+    @staticmethod
+    def _form(state, name):
+        return next(form for form in state["forms"] if form["name"] == name)
+
+    def form(self, name):
+        return self._form(self.state(), name)
+
+    def control(self, form, name):
+        return next(c for c in self.form(form)["controls"] if c["name"] == name)
+
+    def text(self, form, name):
+        return self.control(form, name)["text"]
+
+    def status(self):
+        return self.text("Form1", "StatusBar1")
+
+    def message(self):
+        return self.state()["messageBox"]
+
+    def wait(self, condition, what, timeout=STEP_TIMEOUT):
+        """Waits until condition(state) holds; fails with what was shown instead."""
+        def holds():
+            if self.process.poll() is not None:
+                raise RuntimeError(f"tarvelle exited with {self.process.returncode} waiting for {what}")
+            state = self.state()
+            try:
+                return state is not None and condition(state)
+            except (KeyError, StopIteration):
+                return False
+        try:
+            wait_for(holds, timeout, what)
+        except TimeoutError:
+            raise AssertionError(f"timed out waiting for {what}; the windows show:\n"
+                                 f"{json.dumps(self.state(), ensure_ascii=False, indent=1)}") from None
+
+    # Real input.
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *arguments], env=self.session.env, check=True, timeout=10)
+
+    def click_at(self, x, y):
+        # No --sync: it waits forever when the pointer is already there.
+        self.xdotool("mousemove", str(x), str(y), "sleep", "0.1", "click", "1")
+
+    def click(self, form, name):
+        control = self.control(form, name)
+        self.click_at(control["x"] + control["width"] // 2, control["y"] + control["height"] // 2)
+
+    def pick(self, menu_name, item_name, form="Form1"):
+        """Opens the menu with a click and walks down to the item with the keyboard."""
+        menu = next(m for m in self.form(form)["menu"] if m["name"] == menu_name)
+        index = [item["name"] for item in menu["items"]].index(item_name)
+        self.click_at(menu["x"] + menu["width"] // 2, menu["y"] + menu["height"] // 2)
+        time.sleep(0.3)  # the pop-up maps after the click
+        self.xdotool("key", *(["Down"] * (index + 1)), "Return")
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "20", text)
+
+    def choose_file(self, path):
+        """Answers the open dialog: the path pasted into its name field, then Return."""
+        self.wait(lambda s: s["openDialog"], "the open dialog")
+        # xclip stays behind to serve the clipboard; its farewell when the display ends is noise.
+        subprocess.run(["xclip", "-selection", "clipboard"], input=str(path).encode(), env=self.session.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=10)
+        time.sleep(0.3)  # the chooser takes the focus after it maps
+        self.xdotool("key", "ctrl+a", "ctrl+v")
+        time.sleep(0.2)
+        self.xdotool("key", "Return")
+        self.wait(lambda s: not s["openDialog"], "the open dialog to close")
+
+    def _window(self, title):
+        """The visible top-level window with this title: its client area's x, y, width, height, and the
+        window manager's frame extents left, right, top."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
+                               env=self.session.env, capture_output=True, text=True, timeout=10)
+        window = found.stdout.split()[-1]
+        info = subprocess.run(["xwininfo", "-id", window], env=self.session.env, capture_output=True, text=True,
+                              check=True, timeout=10).stdout
+        value = {key.strip(): val.strip() for key, _, val in (line.partition(":") for line in info.splitlines())}
+        extents = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env=self.session.env,
+                                 capture_output=True, text=True, timeout=10).stdout
+        left, right, top, _ = (int(v) for v in extents.split("=")[1].split(","))
+        return (int(value["Absolute upper-left X"]), int(value["Absolute upper-left Y"]), int(value["Width"]),
+                int(value["Height"]), left, right, top)
+
+    def press_ok(self):
+        """Dismisses the open message box with a click on its OK button."""
+        self.wait(lambda s: s["messageBox"] is not None, "a message box")
+        title = self.message()["title"]
+        x, y, width, height, *_ = self._window(title)
+        # The box's one button sits in its bottom-right corner.
+        self.click_at(x + width - 55, y + height - 24)
+        self.wait(lambda s: s["messageBox"] is None, "the message box to close")
+
+    def close_box(self, form="Form1"):
+        """Clicks the close box in the window manager's title bar."""
+        x, y, width, _, _, right, top = self._window(self.form(form)["caption"])
+        self.click_at(x + width + right - 10, y - top // 2)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", str(path)], env=self.session.env, check=True, timeout=20)
+
+    def wait_exit(self, timeout=STEP_TIMEOUT):
+        return self.process.wait(timeout=timeout)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()

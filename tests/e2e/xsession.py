@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""A private X display with a window manager, for tests that show real windows.
+
+As a module: `with XSession() as x:` starts Xvfb on a free display and
+openbox on it, and stops both on leaving, whatever happened. As a program:
+`xsession.py -- COMMAND...` runs COMMAND in such a session and exits with
+its status.
+"""
+import ctypes
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN = "1280x800x24"
+PR_SET_PDEATHSIG = 1
+START_TIMEOUT = 15  # seconds for Xvfb and the window manager to come up
+
+
+def wait_for(condition, timeout, what):
+    """Polls condition() until it returns something true; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.05)
+    raise TimeoutError(f"timed out after {timeout}s waiting for {what}")
+
+
+def _end_with_parent():
+    """In the child: the kernel ends it when the test process dies, even by SIGKILL."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+class XSession:
+    def __init__(self):
+        self.display = None
+        self.env = None
+        self._processes = []
+        self._wm = None
+        self._wm_log = None
+
+    def __enter__(self):
+        # A SIGTERM (from ctest's timeout, say) unwinds like an error, so the
+        # session still stops.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(f"terminated while {self.display} was up"))
+        try:
+            self._start()
+        except BaseException:
+            self._stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self._stop()
+        return False
+
+    def _start(self):
+        read_end, write_end = os.pipe()
+        # -displayfd: Xvfb picks a free display and writes its number when ready.
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=_end_with_parent)
+        self._processes.append(xvfb)
+        os.close(write_end)
+        number = self._read_display_number(read_end)
+        self.display = f":{number}"
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self._wm_log = tempfile.TemporaryFile()
+        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=self._wm_log,
+                                    stderr=subprocess.STDOUT, preexec_fn=_end_with_parent)
+        self._processes.append(self._wm)
+        wait_for(self._window_manager_ready, START_TIMEOUT, "openbox")
+
+    @staticmethod
+    def _read_display_number(fd):
+        deadline = time.monotonic() + START_TIMEOUT
+        text = b""
+        with os.fdopen(fd, "rb", buffering=0) as pipe:
+            os.set_blocking(fd, False)
+            while not text.endswith(b"\n"):
+                if time.monotonic() > deadline:
+                    raise TimeoutError("Xvfb did not report its display")
+                try:
+                    chunk = pipe.read()
+                except BlockingIOError:
+                    chunk = None
+                if chunk == b"":
+                    raise RuntimeError("Xvfb exited before reporting its display")
+                if chunk:
+                    text += chunk
+                else:
+                    time.sleep(0.05)
+        return int(text)
+
+    def _window_manager_ready(self):
+        if self._wm.poll() is not None:
+            self._wm_log.seek(0)
+            raise RuntimeError(f"openbox exited with {self._wm.returncode}: {self._wm_log.read().decode()}")
+        # A running EWMH window manager announces itself on the root window.
+        result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                capture_output=True, text=True, timeout=5)
+        return "window id" in result.stdout
+
+    def _stop(self):
+        for process in reversed(self._processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self._processes.clear()
+        if self._wm_log:
+            self._wm_log.close()
+
+
+def main(argv):
+    if len(argv) < 3 or argv[1] != "--":
+        print(f"usage: {argv[0]} -- COMMAND...", file=sys.stderr)
+        return 2
+    with XSession() as session:
+        return subprocess.run(argv[2:], env=session.env).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

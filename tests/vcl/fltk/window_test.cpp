@@ -1,0 +1,318 @@
+// The FLTK backend on a real X display with a window manager: run through
+// xsession.py. Each test shows the sample form and looks at what FLTK and
+// the window manager made of it.
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Window.H>
+#include <fontconfig/fontconfig.h>
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "sample_form.h"
+#include "x_probe.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kMenuBarHeight = 25;  // what the sample's menu bar takes above the client area
+constexpr char kCaption[] = "Tarvelle FLTK sample";
+
+// Runs FLTK's event loop until `done` holds or the timeout passes.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Fl::wait(0.05);
+  }
+  return true;
+}
+
+Fl_Window* WindowTitled(const std::string& caption) {
+  for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) {
+    if (window->label() && caption == window->label()) return window;
+  }
+  return nullptr;
+}
+
+// The widget at the control's designed place in the client area.
+Fl_Widget* WidgetOf(const Fl_Window& window, const TControl& control) {
+  for (int i = 0; i < window.children(); ++i) {
+    Fl_Widget* child = window.child(i);
+    if (child->x() == control.Left && child->y() == control.Top + kMenuBarHeight) return child;
+  }
+  return nullptr;
+}
+
+int ChildIndex(const Fl_Window& window, const TControl& control) { return window.find(WidgetOf(window, control)); }
+
+using xprobe::HasAtom;
+
+// The family FLTK asks Xft for, without FLTK's style prefix.
+std::string FamilyOf(Fl_Font font) { return std::string(Fl::get_font(font)).substr(1); }
+
+bool FamilyHasChar(const std::string& family, FcChar32 c) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcCharSet* chars = nullptr;
+  const bool has = match && FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch &&
+                   FcCharSetHasChar(chars, c);
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return has;
+}
+
+class FltkWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application->MainFormOnTaskBar = true;
+    Application->CreateForm(form_);
+  }
+  void TearDown() override {
+    vcl::ResetApplication();
+    Fl::wait(0);  // lets FLTK delete the windows of the freed forms
+  }
+
+  // Shows the form and returns its window.
+  Fl_Window& Shown() {
+    form_->Show();
+    Fl_Window* window = WindowTitled(kCaption);
+    if (!window) throw std::runtime_error("the sample form has no window");
+    return *window;
+  }
+
+  vcl::Backend& backend_ = vcl::CurrentBackend();
+  TSampleForm* form_ = nullptr;
+};
+
+TEST_F(FltkWindowTest, FirstShowingCentresTheWindowWithTheMenuBarAboveTheClientArea) {
+  Fl_Window& window = Shown();
+  EXPECT_EQ(window.w(), 479);
+  EXPECT_EQ(window.h(), 215 + kMenuBarHeight);
+  const vcl::ScreenRect client = backend_.ClientRect(*form_);
+  EXPECT_EQ(client.x, (Fl::w() - 479) / 2);
+  EXPECT_EQ(client.y, (Fl::h() - 215 - kMenuBarHeight) / 2 + kMenuBarHeight);
+  EXPECT_EQ(client.width, 479);
+  EXPECT_EQ(client.height, 215);
+  auto* bar = dynamic_cast<Fl_Menu_Bar*>(window.child(0));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->y(), 0);
+  EXPECT_EQ(bar->w(), 479);
+  EXPECT_EQ(bar->h(), kMenuBarHeight);
+}
+
+TEST_F(FltkWindowTest, ControlsKeepTheirDesignedPlaceInTheClientArea) {
+  Fl_Window& window = Shown();
+  for (const TControl* control : {static_cast<TControl*>(form_->Button1), static_cast<TControl*>(form_->Button2),
+                                  static_cast<TControl*>(form_->Edit1), static_cast<TControl*>(form_->CheckBox1),
+                                  static_cast<TControl*>(form_->StatusBar1)}) {
+    const Fl_Widget* widget = WidgetOf(window, *control);
+    ASSERT_NE(widget, nullptr) << ansi::ToUtf8(control->Name);
+    EXPECT_EQ(widget->w(), control->Width) << ansi::ToUtf8(control->Name);
+    EXPECT_EQ(widget->h(), control->Height) << ansi::ToUtf8(control->Name);
+  }
+}
+
+TEST_F(FltkWindowTest, KeyboardFocusMovesInTabOrderAndSkipsLabels) {
+  Fl_Window& window = Shown();
+  EXPECT_EQ(ChildIndex(window, *form_->Button1), 1);  // after the menu bar
+  EXPECT_EQ(ChildIndex(window, *form_->Edit1), 2);
+  EXPECT_EQ(ChildIndex(window, *form_->Button3), 3);
+  EXPECT_EQ(ChildIndex(window, *form_->Button2), 4);
+  EXPECT_EQ(ChildIndex(window, *form_->CheckBox1), 5);
+  EXPECT_FALSE(WidgetOf(window, *form_->Label1)->visible_focus());
+  EXPECT_FALSE(WidgetOf(window, *form_->StatusBar1)->visible_focus());
+  EXPECT_TRUE(WidgetOf(window, *form_->Edit1)->visible_focus());
+}
+
+TEST_F(FltkWindowTest, AutoSizedLabelIsAsWideAsItsCaptionFromItsLeftEdge) {
+  Fl_Window& window = Shown();
+  Fl_Widget* label = WidgetOf(window, *form_->Label1);
+  ASSERT_NE(label, nullptr);
+  for (const char16_t* caption : {u"Please select the file to merge(psr only)", kConnectedCaption}) {
+    form_->Label1->Caption = caption;
+    backend_.Refresh();
+    EXPECT_EQ(label->w(), xprobe::TextWidth(label->labelfont(), label->labelsize(), ansi::ToUtf8(caption)))
+        << ansi::ToUtf8(caption);
+    EXPECT_EQ(label->x(), form_->Label1->Left);
+  }
+}
+
+TEST_F(FltkWindowTest, ConsolasIsDrawnInTheMonospacedStandInAtItsPixelHeight) {
+  Fl_Window& window = Shown();
+  const Fl_Widget* button = WidgetOf(window, *form_->Button1);
+  const Fl_Widget* label = WidgetOf(window, *form_->Label1);
+  EXPECT_STREQ(Fl::get_font(button->labelfont()), " DejaVu Sans Mono");
+  EXPECT_STREQ(Fl::get_font(label->labelfont()), "BDejaVu Sans Mono");  // fsBold
+  EXPECT_EQ(button->labelsize(), 16);
+}
+
+TEST_F(FltkWindowTest, StatusTextIsDrawnInAFontThatHasEveryCharacter) {
+  ASSERT_FALSE(FamilyHasChar("sans", 0xFF01)) << "meaningful only when the default font lacks U+FF01";
+  Fl_Window& window = Shown();
+  const Fl_Widget* status = WidgetOf(window, *form_->StatusBar1);
+  form_->StatusBar1->SimpleText = u" Device connected";
+  backend_.Refresh();
+  EXPECT_EQ(FamilyOf(status->labelfont()), "sans");
+  form_->StatusBar1->SimpleText = kMergedStatus;
+  backend_.Refresh();
+  EXPECT_TRUE(FamilyHasChar(FamilyOf(status->labelfont()), 0xFF01)) << FamilyOf(status->labelfont());
+  EXPECT_STREQ(status->label(), ansi::ToUtf8(kMergedStatus).c_str());
+}
+
+TEST_F(FltkWindowTest, RefreshCopiesTheModelWithoutDisturbingTheTyping) {
+  Fl_Window& window = Shown();
+  auto* edit = dynamic_cast<Fl_Input*>(WidgetOf(window, *form_->Edit1));
+  ASSERT_NE(edit, nullptr);
+  form_->Edit1->Text = u"headset.psr";
+  backend_.Refresh();
+  EXPECT_STREQ(edit->value(), "headset.psr");
+  edit->position(3);
+  backend_.Refresh();
+  EXPECT_EQ(edit->position(), 3);
+
+  form_->Caption = u"Renamed";
+  form_->Button1->Caption = u"Go";
+  form_->Button1->Enabled = false;
+  form_->CheckBox1->Visible = false;
+  backend_.Refresh();
+  EXPECT_STREQ(window.label(), "Renamed");
+  EXPECT_STREQ(WidgetOf(window, *form_->Button1)->label(), "Go");
+  EXPECT_FALSE(WidgetOf(window, *form_->Button1)->active());
+  EXPECT_FALSE(WidgetOf(window, *form_->CheckBox1)->visible());
+}
+
+TEST_F(FltkWindowTest, TypingReachesTheModel) {
+  Fl_Window& window = Shown();
+  auto* edit = dynamic_cast<Fl_Input*>(WidgetOf(window, *form_->Edit1));
+  ASSERT_NE(edit, nullptr);
+  edit->value("typed");
+  edit->do_callback();  // what FLTK does on each change
+  EXPECT_EQ(form_->Edit1->Text, u"typed");
+}
+
+TEST_F(FltkWindowTest, CheckBoxShowsWhatTheModelDecides) {
+  Fl_Window& window = Shown();
+  auto* box = dynamic_cast<Fl_Check_Button*>(WidgetOf(window, *form_->CheckBox1));
+  ASSERT_NE(box, nullptr);
+  // FLTK toggles the button, then calls back.
+  box->value(1);
+  box->do_callback();
+  EXPECT_TRUE(form_->CheckBox1->Checked);
+  EXPECT_EQ(box->value(), 1);
+  // A form that takes no input refuses the click: the button goes back.
+  form_->Enabled = false;
+  box->value(0);
+  box->do_callback();
+  EXPECT_TRUE(form_->CheckBox1->Checked);
+  EXPECT_EQ(box->value(), 1);
+}
+
+TEST_F(FltkWindowTest, DisabledControlIsInactive) {
+  Fl_Window& window = Shown();
+  EXPECT_FALSE(WidgetOf(window, *form_->Button2)->active());
+  EXPECT_TRUE(WidgetOf(window, *form_->Button1)->active());
+}
+
+TEST_F(FltkWindowTest, EscapeDoesNotCloseTheFormButTheCloseBoxDoes) {
+  Fl_Window& window = Shown();
+  Fl::e_number = FL_SHORTCUT;
+  Fl::e_keysym = FL_Escape;
+  window.do_callback();
+  EXPECT_TRUE(form_->Visible);
+  Fl::e_number = FL_CLOSE;  // what FLTK sets when the window manager asks
+  window.do_callback();
+  EXPECT_FALSE(form_->Visible);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_FALSE(window.shown());
+}
+
+TEST_F(FltkWindowTest, WindowManagerOffersOnlyTheBorderIconsAndKeepsItOnTop) {
+  const xprobe::WindowId xid = xprobe::IdOf(Shown());
+  EXPECT_TRUE(WaitUntil([xid] { return HasAtom(xid, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }));
+  const char* const actions = "_NET_WM_ALLOWED_ACTIONS";
+  EXPECT_TRUE(HasAtom(xid, actions, "_NET_WM_ACTION_MINIMIZE"));
+  EXPECT_TRUE(HasAtom(xid, actions, "_NET_WM_ACTION_CLOSE"));
+  EXPECT_FALSE(HasAtom(xid, actions, "_NET_WM_ACTION_MAXIMIZE_HORZ"));
+  EXPECT_FALSE(HasAtom(xid, actions, "_NET_WM_ACTION_RESIZE"));
+  EXPECT_FALSE(HasAtom(xid, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"));  // it has the task-bar button
+}
+
+TEST_F(FltkWindowTest, WindowIsToldNotToOfferMinimiseWithoutTheIcon) {
+  // openbox does not read the minimise bit, so this looks at what it was told.
+  constexpr long kMotifFunctions = 1;
+  constexpr long kMotifMinimize = 8;
+  constexpr long kMotifClose = 32;
+  form_->BorderIcons = {biSystemMenu};
+  const std::vector<long> hints = xprobe::Longs(xprobe::IdOf(Shown()), "_MOTIF_WM_HINTS");
+  ASSERT_EQ(hints.size(), 5u);
+  EXPECT_TRUE(hints[0] & kMotifFunctions);
+  EXPECT_FALSE(hints[1] & kMotifMinimize);
+  EXPECT_TRUE(hints[1] & kMotifClose);
+}
+
+TEST_F(FltkWindowTest, OtherFormsBelongToTheMainForm) {
+  const xprobe::WindowId main_xid = xprobe::IdOf(Shown());
+  TSampleForm* other = nullptr;
+  Application->CreateForm(other);
+  other->Caption = u"Other";
+  other->Show();
+  Fl_Window* window = WindowTitled("Other");
+  ASSERT_NE(window, nullptr);
+  const xprobe::WindowId xid = xprobe::IdOf(*window);
+  EXPECT_EQ(xprobe::TransientFor(xid), main_xid);
+  EXPECT_TRUE(WaitUntil([xid] { return HasAtom(xid, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"); }));
+}
+
+TEST_F(FltkWindowTest, LaterShowingsKeepThePlaceTheWindowWasMovedTo) {
+  Fl_Window& window = Shown();
+  xprobe::Move(xprobe::IdOf(window), 100, 120);
+  ASSERT_TRUE(WaitUntil([&window] { return window.x() == 100 && window.y() == 120; }));
+  form_->Hide();
+  form_->Show();
+  Fl_Window& again = *WindowTitled(kCaption);
+  ASSERT_TRUE(WaitUntil([&again] { return again.shown(); }));
+  const vcl::ScreenRect client = backend_.ClientRect(*form_);
+  EXPECT_EQ(client.x, 100);
+  EXPECT_EQ(client.y, 120 + kMenuBarHeight);
+}
+
+TEST_F(FltkWindowTest, MenuRectIsTheTitleOnTheBar) {
+  Shown();
+  const vcl::ScreenRect client = backend_.ClientRect(*form_);
+  const std::optional<vcl::ScreenRect> title = backend_.MenuRect(*form_->Help1);
+  ASSERT_TRUE(title.has_value());
+  EXPECT_GT(title->x, client.x);
+  EXPECT_EQ(title->y, client.y - kMenuBarHeight);
+  EXPECT_EQ(title->height, kMenuBarHeight);
+  EXPECT_GT(title->width, 0);
+  EXPECT_FALSE(backend_.MenuRect(*form_->Howto1).has_value());  // an item, not a title
+}
+
+TEST_F(FltkWindowTest, WindowsShowTheApplicationIcon) {
+  const auto size = xprobe::IconSize(xprobe::IdOf(Shown()));
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(size->first, 64);
+  EXPECT_EQ(size->second, 64);
+}
+
+TEST_F(FltkWindowTest, QuitHidesTheWindowsAndEndsTheLoop) {
+  Fl_Window& window = Shown();
+  Application->Terminate();
+  EXPECT_FALSE(window.shown());
+  backend_.RunLoop();  // returns at once
+}
+
+}  // namespace
