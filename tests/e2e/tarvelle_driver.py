@@ -10,9 +10,10 @@ import re
 import subprocess
 import time
 
-from xsession import wait_for
+from xsession import wait_focused, wait_for
 
 STEP_TIMEOUT = 15  # seconds for a window to show the effect of one input
+CHOOSER_TITLE = "Open"
 
 
 class Tarvelle:
@@ -28,6 +29,7 @@ class Tarvelle:
             os.remove(state_file)
         self.process = subprocess.Popen([binary], env=env)
         self.wait(lambda s: self._form(s, "Form1")["visible"], "the main window")
+        wait_focused(session.env, self.form("Form1")["caption"])
 
     # What the windows show.
 
@@ -103,7 +105,7 @@ class Tarvelle:
         # xclip stays behind to serve the clipboard; its farewell when the display ends is noise.
         subprocess.run(["xclip", "-selection", "clipboard"], input=str(path).encode(), env=self.session.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=10)
-        time.sleep(0.3)  # the chooser takes the focus after it maps
+        wait_focused(self.session.env, CHOOSER_TITLE)
         self.xdotool("key", "ctrl+a", "ctrl+v")
         time.sleep(0.2)
         self.xdotool("key", "Return")

@@ -30,6 +30,19 @@ def wait_for(condition, timeout, what):
     raise TimeoutError(f"timed out after {timeout}s waiting for {what}")
 
 
+def active_window_name(env):
+    """The title of the window that has the input focus, or None."""
+    result = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=env, capture_output=True,
+                            text=True, timeout=5)
+    return result.stdout.strip() if result.returncode == 0 else None
+
+
+def wait_focused(env, title, timeout=START_TIMEOUT):
+    """Waits until the window manager has given this window the focus: keys and clicks sent before
+    then can miss it on a loaded machine."""
+    wait_for(lambda: active_window_name(env) == title, timeout, f"{title!r} to take the focus")
+
+
 def _end_with_parent():
     """In the child: the kernel ends it when the test process dies, even by SIGKILL."""
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)

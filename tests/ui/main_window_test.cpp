@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ const Row kRows[] = {
     {"ExitAfterMerge", {4}, true, true, {kOpen, kConnect, kMerge, {Act::Exit, ""}}, "Merge succeed\xef\xbc\x81",
      true, false, "headset.psr", {}, {"open", "merge", "read", "close"}, false, true},
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 class MainWindowTable : public UiTest, public testing::WithParamInterface<Row> {
  protected:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ const Row kRows[] = {
     {"NoConnection", {.opens = {}, .name = std::nullopt, .address = std::nullopt, .mic = std::nullopt},
      "No Connection error: ", false, {"", "", "", "", "", false}},
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 class ReadInfoTable : public UiTest, public testing::WithParamInterface<Row> {};
 

@@ -19,7 +19,7 @@ import tempfile
 
 # The private X session is the end-to-end tests' own tool.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
-from xsession import XSession, wait_for  # noqa: E402
+from xsession import XSession, wait_focused, wait_for  # noqa: E402
 
 TIMEOUT = 10  # seconds for any one thing to show
 CAPTION = "Tarvelle FLTK sample"
@@ -159,6 +159,7 @@ def open_dialog_gives_the_chosen_path(driver, state, artifacts, psr_file):
     # pasted. xclip stays behind to serve the clipboard and ends with the display.
     subprocess.run(["xclip", "-selection", "clipboard"], input=psr_file, text=True, env=driver.env,
                    stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
+    wait_focused(driver.env, "Open")
     driver.run("xdotool", "key", "ctrl+a", "ctrl+v", "Return")
     state = driver.wait_state(lambda s: not s["openDialog"], "the open dialog to close")
     check(control(state, "Edit1")["text"] == psr_file, f"chosen file {control(state, 'Edit1')['text']!r}")
@@ -196,6 +197,7 @@ def close_box_ends_the_program(driver, window, app):
 
 def drive(driver, app, artifacts, program, psr_file):
     state, window = placed_where_the_file_says(driver)
+    wait_focused(driver.env, CAPTION)
     state = enabled_button_runs_its_handler(driver, state)
     state = disabled_button_takes_no_click(driver, state)
     state = typing_reaches_the_model(driver, state)
