@@ -57,15 +57,6 @@ std::u32string ToCodePoints(std::u16string_view text) {
   return points;
 }
 
-void AppendUtf16(UnicodeString& out, char32_t point) {
-  if (point < 0x10000) {
-    out.push_back(static_cast<char16_t>(point));
-  } else {
-    point -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (point >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
-  }
-}
 
 }  // namespace
 
@@ -78,6 +69,16 @@ unsigned CodePageFromSetting(const char* setting) {
   }
   std::fprintf(stderr, "ANSI_CODEPAGE=%s is not a code page this system knows; using %u\n", setting, kDefaultCodePage);
   return kDefaultCodePage;
+}
+
+void AppendUtf16(UnicodeString& text, char32_t point) {
+  if (point < 0x10000) {
+    text.push_back(static_cast<char16_t>(point));
+  } else {
+    point -= 0x10000;
+    text.push_back(static_cast<char16_t>(0xD800 + (point >> 10)));
+    text.push_back(static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
+  }
 }
 
 bool IsSupportedCodePage(unsigned codepage) {

@@ -38,6 +38,9 @@ AnsiString ToAnsi(std::u16string_view text);
 UnicodeString ToUnicode(std::string_view text, unsigned codepage);
 UnicodeString ToUnicode(std::string_view text);
 
+// Appends one code point, as a surrogate pair when it is beyond the BMP.
+void AppendUtf16(UnicodeString& text, char32_t point);
+
 // UTF-8 at the edges that want it (file-system paths, FLTK, JSON).
 std::string ToUtf8(std::u16string_view text);
 UnicodeString FromUtf8(std::string_view text);

@@ -35,16 +35,6 @@ UnicodeString Widen(std::string_view utf8) {
   return UnicodeString(utf8.begin(), utf8.end());
 }
 
-void AppendCodePoint(UnicodeString& out, char32_t point) {
-  if (point < 0x10000) {
-    out.push_back(static_cast<char16_t>(point));
-  } else {
-    point -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (point >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
-  }
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsWordStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsWordChar(char c) { return IsWordStart(c) || IsDigit(c) || c == '.'; }  // '.' for "Font.Name"
@@ -176,7 +166,7 @@ class Lexer {
     if (digits.empty() || parsed.ec != std::errc() || code > 0x10FFFF) {
       Fail(file_, line_, "bad character code", text_.substr(start - 1, pos_ - start + 1));
     }
-    AppendCodePoint(text, code);
+    ansi::AppendUtf16(text, code);
   }
 
   std::string_view file_;
