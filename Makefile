@@ -1,9 +1,13 @@
 # make run   builds the tool and opens its window (a demo walk without a display)
-# make test  builds the tool and runs every test
+# make test  builds the tool and runs every test, again under the sanitizers,
+#            and each fuzzer for a short while
+# make fuzz  runs each fuzzer for FUZZ_SECONDS
 BUILD ?= build
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 600
+export JOBS
 
-.PHONY: deps build run test clean
+.PHONY: deps build run test fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -17,6 +21,11 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	scripts/sanitize.sh
+	scripts/fuzz.sh 30
+
+fuzz:
+	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)

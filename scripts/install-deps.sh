@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tool and its tests need, and
-# only those that are missing. Runs apt-get with sudo when not root.
+# any named on the command line, only those that are missing. Runs apt-get
+# with sudo when not root.
+#   scripts/install-deps.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
@@ -8,6 +10,7 @@ packages=(
   libfltk1.3-dev fonts-wqy-microhei
   xvfb xdotool xclip openbox imagemagick x11-utils
   locales python3 fonts-dejavu-core
+  "$@"
 )
 
 missing=()

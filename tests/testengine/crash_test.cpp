@@ -58,8 +58,9 @@ TEST(CrashMidMerge, LeavesTheOldOrTheNewStoreAndNoTempFile) {
   const std::string new_store = WritePsr(Filled(true));
   const std::string file = home.WriteScratch("all.psr", new_store);
 
-  // The kills are spread over a typical merge and a little past it, from
-  // before the child has opened the device to after its rename.
+  // The kills are spread from before the child has opened the device to half
+  // again a typical merge's time, well past its rename: a merge in the trials
+  // often takes longer than the ones timed here.
   std::vector<Clock::duration> runs;
   for (int i = 0; i < 3; ++i) {
     home.Plug(old_store);
@@ -78,7 +79,7 @@ TEST(CrashMidMerge, LeavesTheOldOrTheNewStoreAndNoTempFile) {
   int finished_first = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
     home.Plug(old_store);
-    const double share = (trial + within(random)) / kTrials * 1.1;
+    const double share = (trial + within(random)) / kTrials * 1.5;
     const auto delay = std::chrono::duration_cast<Clock::duration>(typical * share);
     const pid_t child = StartMerge(file);
     std::this_thread::sleep_for(delay);

@@ -1,0 +1,3 @@
+object Form1: TForm1
+  Caption = 'abc
+  Left = 99999999999
