@@ -2,12 +2,13 @@
 # make test  builds the tool and runs every test, again under the sanitizers,
 #            and each fuzzer for a short while
 # make fuzz  runs each fuzzer for FUZZ_SECONDS
+# make bench prints the benchmark table: ours, the floor, the ratio
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 export JOBS
 
-.PHONY: deps build run test fuzz clean
+.PHONY: deps build run test fuzz bench clean
 
 deps:
 	@scripts/install-deps.sh
@@ -26,6 +27,9 @@ test: build
 
 fuzz:
 	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+bench: build
+	bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,8 +90,11 @@ bool MergeFile(Device& device, const char* narrow_path) {
   testengine::ParseResult parsed = testengine::ParsePsr(file.text);
   if (parsed.error) return false;
 
-  testengine::PsrKeys merged = device.keys();
-  for (auto& [key, words] : parsed.keys) merged.insert_or_assign(key, std::move(words));
+  // The file's keys, and between them copies of the store's other keys: only
+  // those are copied, and as both come in key order each hint is right.
+  testengine::PsrKeys merged = std::move(parsed.keys);
+  auto next = merged.begin();
+  for (const auto& [key, words] : device.keys()) next = std::next(merged.try_emplace(next, key, words));
   return device.Replace(std::move(merged));
 }
 

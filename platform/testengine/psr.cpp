@@ -25,9 +25,16 @@ int HexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 bool IsHexDigit(char c) { return HexValue(c) >= 0; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-void AppendHex4(std::string& out, uint16_t value) {
+// Writes 4 lower-case hex digits at `at`; returns the end.
+char* PutHex4(char* at, uint16_t value) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
+  for (int shift = 12; shift >= 0; shift -= 4) *at++ = kDigits[(value >> shift) & 0xF];
+  return at;
+}
+
+void AppendHex4(std::string& out, uint16_t value) {
+  char digits[4];
+  out.append(digits, PutHex4(digits, value));
 }
 
 std::string Hex4(uint16_t value) {
@@ -35,6 +42,9 @@ std::string Hex4(uint16_t value) {
   AppendHex4(text, value);
   return text;
 }
+
+// Room for the longest value, so that a value is gathered without growing.
+using Scratch = std::array<uint16_t, kMaxWordsPerKey>;
 
 // A fault within one line; the caller adds the line number.
 struct Failure {
@@ -91,38 +101,54 @@ std::optional<Failure> ParseComment(std::string_view line, std::size_t i) {
   return std::nullopt;
 }
 
-std::optional<Failure> ParseWords(std::string_view line, std::size_t i,
-                                  std::vector<uint16_t>& words) {
+// Reads the words into `words` and sets `count`. Plain stores and a local
+// count let the loop stay in registers, as push_back's would not.
+std::optional<Failure> ParseWords(std::string_view line, std::size_t i, Scratch& words,
+                                  std::size_t& count) {
+  std::size_t n = 0;
   while (true) {
     i = SkipBlanks(line, i);
-    if (i == line.size()) return std::nullopt;
-    if (line[i] == '/') return ParseComment(line, i);
+    if (i == line.size()) break;
+    if (line[i] == '/') {
+      if (auto failure = ParseComment(line, i)) return failure;
+      break;
+    }
     if (!IsHexDigit(line[i])) return Unexpected(line, i);
-    if (words.size() == kMaxWordsPerKey) return Failure{i, "more than 4096 words"};
+    if (n == kMaxWordsPerKey) return Failure{i, "more than 4096 words"};
     uint16_t word = 0;
     if (auto failure = ReadHex(line, i, word)) return failure;
-    words.push_back(word);
+    words[n++] = word;
     if (i < line.size() && !IsBlank(line[i]) && line[i] != '/') return Unexpected(line, i);
   }
+  count = n;
+  return std::nullopt;
 }
 
-// `ampersand` is the offset of the '&' that starts the entry.
-std::optional<Failure> ParseEntry(std::string_view line, std::size_t ampersand, PsrKeys& keys) {
+// `ampersand` is the offset of the '&' that starts the entry. The words are
+// gathered in `scratch` and then copied once: a value grown word by word
+// costs several allocations.
+std::optional<Failure> ParseEntry(std::string_view line, std::size_t ampersand, PsrKeys& keys,
+                                  Scratch& scratch) {
   std::size_t i = ampersand + 1;
   uint16_t key = 0;
   if (auto failure = ReadHex(line, i, key)) return failure;
   if (i == ampersand + 1) return Expected(line, i, "expected hex key after '&'");
-  auto [entry, inserted] = keys.try_emplace(key);
-  if (!inserted) return Failure{ampersand, "duplicate key " + Hex4(key)};
+  // Stores come in key order, so the hint makes each insertion constant time.
+  const std::size_t count = keys.size();
+  const auto entry = keys.try_emplace(keys.end(), key);
+  if (keys.size() == count) return Failure{ampersand, "duplicate key " + Hex4(key)};
   i = SkipBlanks(line, i);
   if (i == line.size() || line[i] != '=') return Expected(line, i, "expected '='");
-  return ParseWords(line, i + 1, entry->second);
+  std::size_t words = 0;
+  if (auto failure = ParseWords(line, i + 1, scratch, words)) return failure;
+  entry->second.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(words));
+  return std::nullopt;
 }
 
-std::optional<Failure> ParseLine(std::string_view line, PsrKeys& keys) {
+std::optional<Failure> ParseLine(std::string_view line, PsrKeys& keys, Scratch& scratch) {
   const std::size_t i = SkipBlanks(line, 0);
   if (i == line.size()) return std::nullopt;
-  if (line[i] == '&') return ParseEntry(line, i, keys);
+  if (line[i] == '&') return ParseEntry(line, i, keys, scratch);
   if (line[i] == '/') return ParseComment(line, i);
   return Unexpected(line, i);
 }
@@ -131,6 +157,7 @@ std::optional<Failure> ParseLine(std::string_view line, PsrKeys& keys) {
 
 ParseResult ParsePsr(std::string_view text) {
   ParseResult result;
+  Scratch scratch;
   if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
   for (int line_number = 1; !text.empty(); ++line_number) {
     const std::size_t end = text.find('\n');
@@ -141,7 +168,7 @@ ParseResult ParsePsr(std::string_view text) {
       text.remove_prefix(end + 1);
       if (line.ends_with('\r')) line.remove_suffix(1);
     }
-    if (auto failure = ParseLine(line, result.keys)) {
+    if (auto failure = ParseLine(line, result.keys, scratch)) {
       result.keys.clear();
       result.error =
           PsrError{line_number, static_cast<int>(failure->offset + 1), std::move(failure->message)};
@@ -161,17 +188,20 @@ std::string WritePsr(const PsrKeys& keys) {
   std::size_t size = 0;
   for (const auto& [key, words] : keys) size += kEntryChars + kWordChars * words.size();
 
-  std::string out;
-  out.reserve(size);
+  // Filled through a pointer: appending a character at a time checks the
+  // capacity each time, and a store has millions of them.
+  std::string out(size, '\0');
+  char* at = out.data();
   for (const auto& [key, words] : keys) {
-    out += '&';
-    AppendHex4(out, key);
-    out += " =";
+    *at++ = '&';
+    at = PutHex4(at, key);
+    *at++ = ' ';
+    *at++ = '=';
     for (uint16_t word : words) {
-      out += ' ';
-      AppendHex4(out, word);
+      *at++ = ' ';
+      at = PutHex4(at, word);
     }
-    out += '\n';
+    *at++ = '\n';
   }
   return out;
 }

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# make bench: runs every benchmark against an already built tree and prints
+# one table of figures, floors and goals.
+#
+#   bench/run.sh [BUILD]      BUILD defaults to build
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+bin="$build/bin"
+
+for program in tarvelle engine_bench startup_probe bare_window; do
+  if [ ! -x "$bin/$program" ]; then
+    echo "bench/run.sh: $bin/$program is missing; build with bench/ in the project first" >&2
+    exit 1
+  fi
+done
+
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+echo "device library: merges, reads, the reader (about a minute)" >&2
+"$bin/engine_bench" >>"$rows"
+echo "start-up: the tool and a bare FLTK window, in turns" >&2
+python3 bench/startup.py --tarvelle "$bin/tarvelle" --bare "$bin/bare_window" --probe "$bin/startup_probe" >>"$rows"
+
+python3 bench/report.py "$rows" "$load_before"
