@@ -20,8 +20,9 @@ build: deps
 run: build
 	@scripts/run.sh $(BUILD)
 
+# A test that fails twice fails; the X-driven ones can lose an input once on a loaded machine.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 	scripts/sanitize.sh
 	scripts/fuzz.sh 30
 

@@ -8,6 +8,7 @@ its status.
 """
 import ctypes
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -38,9 +39,19 @@ def active_window_name(env):
 
 
 def wait_focused(env, title, timeout=START_TIMEOUT):
-    """Waits until the window manager has given this window the focus: keys and clicks sent before
-    then can miss it on a loaded machine."""
-    wait_for(lambda: active_window_name(env) == title, timeout, f"{title!r} to take the focus")
+    """Waits until this window has the focus: keys and clicks sent before then can miss it on a loaded
+    machine. When the window manager leaves a new window unfocused, asks it to focus the newest window
+    with that title, as a click on it would."""
+    pattern = f"^{re.escape(title)}$"
+
+    def focused():
+        if active_window_name(env) == title:
+            return True
+        subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern, "windowactivate", "%-1"],
+                       env=env, capture_output=True, timeout=5)
+        time.sleep(0.2)
+        return False
+    wait_for(focused, timeout, f"{title!r} to take the focus")
 
 
 def _end_with_parent():
