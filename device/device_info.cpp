@@ -1,7 +1,11 @@
 #include "device_info.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <langinfo.h>
 #include <locale.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -87,6 +91,7 @@ UnicodeString GeneralText(double value, char16_t separator) {
   return text;
 }
 
+#ifndef _WIN32
 // The first character of a locale's radix text, in the locale's own charset.
 char16_t FirstCharacter(const char* radix, const char* codeset) {
   if (radix == nullptr || *radix == '\0') return u'.';
@@ -106,6 +111,7 @@ const char* NumericLocaleName() {
   }
   return "C";
 }
+#endif
 
 }  // namespace
 
@@ -131,6 +137,15 @@ AnsiString NumberText(double value, char16_t decimal_separator) {
 
 AnsiString NumberText(double value) { return NumberText(value, LocaleDecimalSeparator()); }
 
+#ifdef _WIN32
+// The user's own setting, as every other program on the desktop shows it.
+char16_t LocaleDecimalSeparator() {
+  wchar_t separator[8] = {};
+  if (::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8) < 2) return u'.';
+  const bool single_unit = separator[1] == L'\0' && (separator[0] < 0xD800 || separator[0] > 0xDFFF);
+  return single_unit ? static_cast<char16_t>(separator[0]) : u'.';
+}
+#else
 char16_t LocaleDecimalSeparator() {
   // A locale object of its own: the process's global locale stays as it is.
   // Its character type comes from the same name, so the radix decodes right.
@@ -140,6 +155,7 @@ char16_t LocaleDecimalSeparator() {
   freelocale(locale);
   return separator;
 }
+#endif
 
 void DecodeBdAddr(const KeyWords& words, DeviceInfo& info) {
   info.NapText = HexText(words[3], 4);

@@ -1,42 +1,13 @@
-#include "ansi.h"
-
-#include <iconv.h>
-
-#include <cerrno>
+// What both platforms share: the code-page setting rule and UTF-8, which is
+// converted here rather than by the system so it reads the same everywhere.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "ansi.h"
+#include "ansi_internal.h"
+
 namespace ansi {
-namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-// Not a character: iconv refuses it, so it becomes the substitute like any
-// other unrepresentable character.
-constexpr char32_t kLoneSurrogate = 0xFFFFFFFF;
-
-std::string IconvName(unsigned codepage) {
-  if (codepage == kUtf8CodePage) return "UTF-8";
-  return "CP" + std::to_string(codepage);
-}
-
-// One conversion descriptor, closed with its owner.
-class Converter {
- public:
-  Converter(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
-  ~Converter() {
-    if (valid()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
 
 std::u32string ToCodePoints(std::u16string_view text) {
   std::u32string points;
@@ -56,9 +27,6 @@ std::u32string ToCodePoints(std::u16string_view text) {
   }
   return points;
 }
-
-
-}  // namespace
 
 unsigned CodePageFromSetting(const char* setting) {
   if (setting == nullptr || *setting == '\0') return kDefaultCodePage;
@@ -81,67 +49,7 @@ void AppendUtf16(UnicodeString& text, char32_t point) {
   }
 }
 
-bool IsSupportedCodePage(unsigned codepage) {
-  return Converter("UTF-32LE", IconvName(codepage)).valid();
-}
-
-unsigned SystemCodePage() {
-  static const unsigned codepage = CodePageFromSetting(std::getenv("ANSI_CODEPAGE"));
-  return codepage;
-}
-
-AnsiString ToAnsi(std::u16string_view text, unsigned codepage) {
-  if (codepage == kUtf8CodePage) return ToUtf8(text);
-  const Converter converter(IconvName(codepage), "UTF-32LE");
-  if (!converter.valid()) return ToAnsi(text, kDefaultCodePage);
-  std::u32string points = ToCodePoints(text);
-  AnsiString out;
-  out.resize(points.size() * 2 + 8);  // a DBCS character takes at most two bytes
-  char* in_ptr = reinterpret_cast<char*>(points.data());
-  size_t in_left = points.size() * sizeof(char32_t);
-  char* out_ptr = out.data();
-  size_t out_left = out.size();
-  while (in_left > 0) {
-    if (iconv(converter.get(), &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1)) break;
-    if (errno != EILSEQ) break;  // E2BIG cannot happen with the size reserved above
-    *out_ptr++ = '?';
-    --out_left;
-    in_ptr += sizeof(char32_t);
-    in_left -= sizeof(char32_t);
-  }
-  // Stateful code pages end in their initial shift state.
-  iconv(converter.get(), nullptr, nullptr, &out_ptr, &out_left);
-  out.resize(static_cast<size_t>(out_ptr - out.data()));
-  return out;
-}
-
 AnsiString ToAnsi(std::u16string_view text) { return ToAnsi(text, SystemCodePage()); }
-
-UnicodeString ToUnicode(std::string_view text, unsigned codepage) {
-  const Converter converter("UTF-32LE", IconvName(codepage));
-  if (!converter.valid()) return ToUnicode(text, kDefaultCodePage);
-  std::string input(text);
-  std::u32string points(input.size() + 1, U'\0');
-  char* in_ptr = input.data();
-  size_t in_left = input.size();
-  char* out_ptr = reinterpret_cast<char*>(points.data());
-  size_t out_left = points.size() * sizeof(char32_t);
-  while (in_left > 0) {
-    if (iconv(converter.get(), &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1)) break;
-    // An undefined byte, or a sequence cut off at the end: one substitute, then
-    // go on with the next byte so that a following valid character survives.
-    std::memcpy(out_ptr, &kReplacement, sizeof kReplacement);
-    out_ptr += sizeof(char32_t);
-    out_left -= sizeof(char32_t);
-    ++in_ptr;
-    --in_left;
-  }
-  points.resize(static_cast<size_t>(out_ptr - reinterpret_cast<char*>(points.data())) / sizeof(char32_t));
-  UnicodeString out;
-  out.reserve(points.size());
-  for (char32_t point : points) AppendUtf16(out, point);
-  return out;
-}
 
 UnicodeString ToUnicode(std::string_view text) { return ToUnicode(text, SystemCodePage()); }
 
@@ -170,6 +78,59 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
-UnicodeString FromUtf8(std::string_view text) { return ToUnicode(text, kUtf8CodePage); }
+namespace {
+
+// The code point of the well-formed sequence at the start of `text`, and its
+// length; length 0 when it is not one (overlong, a surrogate, beyond U+10FFFF
+// or cut off).
+struct Decoded {
+  char32_t point = 0;
+  std::size_t length = 0;
+};
+
+Decoded DecodeUtf8(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t point = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, point = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, point = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, point = lead & 0x07, least = 0x10000;
+  } else {
+    return {};
+  }
+  if (text.size() < length) return {};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {};
+    point = point << 6 | (byte(i) & 0x3F);
+  }
+  if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return {};
+  return {point, length};
+}
+
+}  // namespace
+
+// A byte that does not start a well-formed sequence becomes one U+FFFD, and
+// decoding goes on with the next byte, so that what follows survives.
+UnicodeString FromUtf8(std::string_view text) {
+  UnicodeString out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const Decoded decoded = DecodeUtf8(text);
+    if (decoded.length == 0) {
+      out.push_back(kReplacementChar);
+      text.remove_prefix(1);
+    } else {
+      AppendUtf16(out, decoded.point);
+      text.remove_prefix(decoded.length);
+    }
+  }
+  return out;
+}
 
 }  // namespace ansi

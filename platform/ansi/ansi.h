@@ -18,10 +18,11 @@ inline constexpr unsigned kUtf8CodePage = 65001;
 // Used when ANSI_CODEPAGE is unset or names a code page this system lacks.
 inline constexpr unsigned kDefaultCodePage = 1252;
 
-// The system ANSI code page, read once from ANSI_CODEPAGE.
+// The system ANSI code page: the system's own on Windows; elsewhere read once
+// from ANSI_CODEPAGE.
 unsigned SystemCodePage();
 
-// The code page a setting names: the default when unset or empty; the
+// The code page an ANSI_CODEPAGE setting names: the default when unset or empty; the
 // default, with one warning on stderr, when it names none this system knows.
 unsigned CodePageFromSetting(const char* setting);
 
@@ -34,7 +35,8 @@ AnsiString ToAnsi(std::u16string_view text, unsigned codepage);
 AnsiString ToAnsi(std::u16string_view text);
 
 // Narrow to wide: a byte or sequence the code page does not define becomes
-// U+FFFD. Nothing is reported.
+// U+FFFD (on Windows, what the system's table says; it gives a few undefined
+// single bytes C1 control characters instead). Nothing is reported.
 UnicodeString ToUnicode(std::string_view text, unsigned codepage);
 UnicodeString ToUnicode(std::string_view text);
 

@@ -143,6 +143,16 @@ INSTANTIATE_TEST_SUITE_P(Words, DecodeMicSettingsTest,
                                          MicCase{0x00BF, false, ""}, MicCase{0x80D7, true, ""},
                                          MicCase{0x8000, true, ""}));
 
+#ifdef _WIN32
+// The user's locale is fixed for the life of the process (Wine takes it from
+// LANG), so each run of this program names the separator it expects.
+TEST(LocaleSeparator, FollowsTheUserLocale) {
+  const char* expected = std::getenv("TARVELLE_EXPECTED_DECIMAL");
+  if (expected == nullptr) GTEST_SKIP() << "run without TARVELLE_EXPECTED_DECIMAL";
+  EXPECT_EQ(LocaleDecimalSeparator(), char16_t(expected[0]));
+  EXPECT_EQ(NumberText(39.5), std::string("39") + expected[0] + "5");
+}
+#else
 class LocaleSeparatorTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -179,5 +189,6 @@ TEST_F(LocaleSeparatorTest, ACommaLocaleGivesAComma) {
   setenv("LC_ALL", "C.UTF-8", 1);
   EXPECT_EQ(LocaleDecimalSeparator(), u'.') << "LC_ALL wins over LC_NUMERIC";
 }
+#endif
 
 }  // namespace
