@@ -39,6 +39,6 @@ fi
 # Wine's services outlive the program. Started here, away from the caller's
 # output, they cannot hold its pipe open after the program ends; the server
 # stays a while for the next program, which then starts in a fraction of a second.
-setsid /usr/lib/wine/wineserver -p 20 </dev/null >/dev/null 2>&1 || true
+setsid /usr/lib/wine/wineserver -p20 </dev/null >/dev/null 2>&1 || true
 "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 exec "$loader" "$@"

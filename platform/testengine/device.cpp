@@ -1,12 +1,5 @@
 #include "device.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace testengine {
 namespace {
 
@@ -14,82 +7,88 @@ namespace {
 // us is as good as busy.
 constexpr int kLockAttempts = 3;
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 struct Locked {
-  UniqueFd fd;
+  UniqueFile file;
+  std::optional<FileId> id;
   std::string error;
 };
 
 // A merge replaces the store by renaming a new, already locked file over it.
-// If that happens between our open and our flock, we hold a lock on a file
+// If that happens between our open and our lock, we hold a lock on a file
 // that is no longer the store, and must try again with the new one.
 Locked LockStore(const DevicePaths& paths) {
   const std::string device = "device " + paths.name;
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    UniqueFd fd(::open(paths.store.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd && errno == ENOENT) return {{}, device + " is not plugged in"};
-    if (!fd) return {{}, "cannot open the store of " + device + ": " + std::strerror(errno)};
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EWOULDBLOCK) return {{}, device + " is in use"};
-      return {{}, "cannot lock the store of " + device + ": " + std::strerror(errno)};
+    OpenedFile store = OpenExisting(paths.store);
+    if (store.status == OpenStatus::kMissing) {
+      switch (RestoreSetAsideStore(paths)) {
+        case SetAside::kRestored:
+          continue;
+        case SetAside::kInUse:
+          return {{}, {}, device + " is in use"};
+        case SetAside::kNone:
+          return {{}, {}, device + " is not plugged in"};
+      }
     }
-    struct stat locked, named;
-    if (::fstat(fd.get(), &locked) != 0) break;
-    if (::stat(paths.store.c_str(), &named) != 0) {
-      if (errno == ENOENT) return {{}, device + " is not plugged in"};
-      break;
+    if (!store.file) {
+      return {{}, {}, "cannot open the store of " + device + ": " + LastErrorText()};
     }
-    if (SameFile(locked, named)) return {std::move(fd), {}};
+    switch (TryLock(store.file.get())) {
+      case LockStatus::kLocked:
+        break;
+      case LockStatus::kBusy:
+        return {{}, {}, device + " is in use"};
+      case LockStatus::kFailed:
+        return {{}, {}, "cannot lock the store of " + device + ": " + LastErrorText()};
+    }
+    const std::optional<FileId> locked = IdOf(store.file.get());
+    if (!locked) break;
+    if (IdAt(paths.store) == locked) return {std::move(store.file), locked, {}};
+    Unlock(store.file.get());
   }
-  return {{}, "cannot lock the store of " + device};
+  return {{}, {}, "cannot lock the store of " + device};
 }
 
 }  // namespace
 
 Device::OpenResult Device::Open(const DevicePaths& paths) {
   Locked locked = LockStore(paths);
-  if (!locked.fd) return {nullptr, std::move(locked.error)};
+  if (!locked.file) return {nullptr, std::move(locked.error)};
   RemoveLeftoverTemps(paths);
 
-  FileText store = ReadOpenFile(locked.fd.get(), kMaxFileBytes);
+  FileText store = ReadOpenFile(locked.file.get(), kMaxFileBytes);
   if (!store.ok()) return {nullptr, "the store of device " + paths.name + ": " + store.error};
   ParseResult parsed = ParsePsr(store.text);
   if (parsed.error) {
     return {nullptr,
             "the store of device " + paths.name + " is malformed: " + FormatError(*parsed.error)};
   }
-  return {std::unique_ptr<Device>(new Device(paths, std::move(locked.fd), std::move(parsed.keys))),
+  return {std::unique_ptr<Device>(
+              new Device(paths, std::move(locked.file), *locked.id, std::move(parsed.keys))),
           {}};
 }
 
-Device::Device(DevicePaths paths, UniqueFd lock, PsrKeys keys)
-    : paths_(std::move(paths)), lock_(std::move(lock)), keys_(std::move(keys)) {
-  NoteLockedFile();
-}
+Device::Device(DevicePaths paths, UniqueFile lock, FileId locked_id, PsrKeys keys)
+    : paths_(std::move(paths)),
+      lock_(std::move(lock)),
+      locked_id_(locked_id),
+      keys_(std::move(keys)) {}
 
-void Device::NoteLockedFile() {
-  struct stat info;
-  if (::fstat(lock_.get(), &info) != 0) return;
-  locked_device_ = info.st_dev;
-  locked_inode_ = info.st_ino;
-}
+Device::~Device() { Unlock(lock_.get()); }
 
-bool Device::IsPlugged() const {
-  struct stat named;
-  return ::stat(paths_.store.c_str(), &named) == 0 && named.st_dev == locked_device_ &&
-         named.st_ino == locked_inode_;
-}
+bool Device::IsPlugged() const { return locked_id_ && IdAt(paths_.store) == locked_id_; }
 
 bool Device::Replace(PsrKeys keys) {
   if (!IsPlugged()) return false;
-  UniqueFd new_store = WriteStore(paths_, WritePsr(keys), StoreWrite::kReplace);
+  UniqueFile new_store = WriteStore(paths_, WritePsr(keys), StoreWrite::kReplace);
   if (!new_store) return false;
   // The new store is already locked; the old file's lock goes with it.
+  Unlock(lock_.get());
   lock_ = std::move(new_store);
-  NoteLockedFile();
+  // As its name shows it, not as its handle does: Wine forgets the volume of
+  // a file renamed while open. Only an unplug moves the store while we hold
+  // it, and then there is nothing to note, which is right.
+  locked_id_ = IdAt(paths_.store);
   keys_ = std::move(keys);
   return true;
 }

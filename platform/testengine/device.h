@@ -1,9 +1,8 @@
 // An open device: its store locked and read into memory.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "file_io.h"
@@ -24,6 +23,10 @@ class Device {
   // is unreadable or malformed.
   static OpenResult Open(const DevicePaths& paths);
 
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
   // Whether the store path still names the file we hold locked.
   bool IsPlugged() const;
 
@@ -34,13 +37,11 @@ class Device {
   bool Replace(PsrKeys keys);
 
  private:
-  Device(DevicePaths paths, UniqueFd lock, PsrKeys keys);
-  void NoteLockedFile();
+  Device(DevicePaths paths, UniqueFile lock, FileId locked_id, PsrKeys keys);
 
   DevicePaths paths_;
-  UniqueFd lock_;
-  dev_t locked_device_ = 0;
-  ino_t locked_inode_ = 0;
+  UniqueFile lock_;
+  std::optional<FileId> locked_id_;  // the store's, as its path tells
   PsrKeys keys_;
 };
 

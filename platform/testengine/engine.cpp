@@ -1,7 +1,6 @@
 // The C interface over Device: a process-wide table of open handles.
-#include <limits.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -73,8 +72,8 @@ Device* PluggedDevice(HandleTable& handles, int32_t handle) {
 }
 
 bool MergeFile(Device& device, const char* narrow_path) {
-  const std::size_t length = ::strnlen(narrow_path, PATH_MAX + 1);
-  if (length > PATH_MAX) return false;
+  const std::size_t length = ::strnlen(narrow_path, testengine::kMaxPathBytes + 1);
+  if (length > testengine::kMaxPathBytes) return false;
   const std::string_view narrow(narrow_path, length);
   if (narrow.find_first_of(kForbiddenPathChars) != std::string_view::npos) return false;
 
@@ -102,8 +101,8 @@ bool MergeFile(Device& device, const char* narrow_path) {
 
 extern "C" {
 
-int32_t engine_open(int32_t transport, const char* device, int32_t /*port*/, int32_t /*a*/,
-                    int32_t /*b*/) {
+int32_t TESTENGINE_CALL engine_open(int32_t transport, const char* device, int32_t /*port*/,
+                                    int32_t /*a*/, int32_t /*b*/) {
   return Guarded([&](HandleTable& handles) -> int32_t {
     if (transport != kUsbTransport || device == nullptr) return 0;
     const std::string_view path(device);
@@ -116,7 +115,7 @@ int32_t engine_open(int32_t transport, const char* device, int32_t /*port*/, int
   });
 }
 
-int32_t engine_close(int32_t handle) {
+int32_t TESTENGINE_CALL engine_close(int32_t handle) {
   Guarded([&](HandleTable& handles) -> int32_t {
     handles.Remove(handle);
     return 1;
@@ -124,7 +123,7 @@ int32_t engine_close(int32_t handle) {
   return 1;
 }
 
-int32_t engine_merge_file(int32_t handle, char* path) {
+int32_t TESTENGINE_CALL engine_merge_file(int32_t handle, char* path) {
   return Guarded([&](HandleTable& handles) -> int32_t {
     if (path == nullptr) return 0;
     Device* device = PluggedDevice(handles, handle);
@@ -132,8 +131,8 @@ int32_t engine_merge_file(int32_t handle, char* path) {
   });
 }
 
-int32_t engine_read_key(int32_t handle, int32_t key, int32_t store, int32_t capacity,
-                        uint16_t* words, uint16_t* count) {
+int32_t TESTENGINE_CALL engine_read_key(int32_t handle, int32_t key, int32_t store,
+                                        int32_t capacity, uint16_t* words, uint16_t* count) {
   return Guarded([&](HandleTable& handles) -> int32_t {
     if (words == nullptr || count == nullptr || store != kPersistentStore || capacity < 0) {
       return kReadFailed;

@@ -1,33 +1,57 @@
-// Plain file reading for the device library, and the file operations its
-// reader and store writer go through (swappable so tests can make each one
-// fail, or change a file while it is read).
+// The device library's view of the file system: paths are UTF-8 on every
+// platform and meet the system only here (file_io_posix.cpp or
+// file_io_win32.cpp). The store writer's file operations are swappable so
+// tests can make each one fail, or change a file while it is read.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace testengine {
 
 // Larger files are refused, and no store is written beyond it.
 inline constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
-// Owns a file descriptor.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  ~UniqueFd();
+#ifdef _WIN32
+// A HANDLE. The device library's paths reach the system as wide strings, which
+// may be 32,767 characters long.
+using NativeFile = void*;
+inline constexpr char kPathSeparator = '\\';
+inline constexpr std::size_t kMaxPathBytes = 32767;
+#else
+// A file descriptor.
+using NativeFile = int;
+inline constexpr char kPathSeparator = '/';
+inline constexpr std::size_t kMaxPathBytes = 4096;  // PATH_MAX
+#endif
 
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int Release();
+// What the operations below give for "no file".
+#ifdef _WIN32
+inline NativeFile NoFile() { return reinterpret_cast<NativeFile>(static_cast<std::intptr_t>(-1)); }
+#else
+inline NativeFile NoFile() { return -1; }
+#endif
+
+// Owns an open file.
+class UniqueFile {
+ public:
+  UniqueFile() : file_(NoFile()) {}
+  explicit UniqueFile(NativeFile file) : file_(file) {}
+  UniqueFile(UniqueFile&& other) noexcept : file_(other.Release()) {}
+  UniqueFile& operator=(UniqueFile&& other) noexcept;
+  ~UniqueFile();
+
+  NativeFile get() const { return file_; }
+  explicit operator bool() const { return file_ != NoFile(); }
+  NativeFile Release();
 
  private:
-  int fd_ = -1;
+  NativeFile file_;
 };
 
 struct FileText {
@@ -42,18 +66,67 @@ FileText ReadRegularFile(const std::string& path, std::size_t limit);
 
 // Reads the rest of an open file whole, refusing more than `limit` bytes and
 // a file that changes while it is read.
-FileText ReadOpenFile(int fd, std::size_t limit);
+FileText ReadOpenFile(NativeFile file, std::size_t limit);
 
-// Each returns what the POSIX call it stands for returns, with errno set.
+enum class OpenStatus { kOpened, kMissing, kFailed };
+struct OpenedFile {
+  UniqueFile file;
+  OpenStatus status = OpenStatus::kFailed;
+};
+
+// Opens an existing file for reading without blocking, and without keeping
+// others from reading, writing, renaming or removing it.
+OpenedFile OpenExisting(const std::string& path);
+
+enum class LockStatus { kLocked, kBusy, kFailed };
+// An exclusive lock, without waiting, held until the file is closed. Anyone
+// may still read the file.
+LockStatus TryLock(NativeFile file);
+// Gives the lock back at once (closing the file would too, but on Windows
+// perhaps only a while later).
+void Unlock(NativeFile file);
+
+// Tells files apart, whatever their names: device and inode, or volume serial
+// number and file index.
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+std::optional<FileId> IdOf(NativeFile file);
+// Nothing when the path names no file, or it cannot be told.
+std::optional<FileId> IdAt(const std::string& path);
+
+bool PathExists(const std::string& path);
+bool RemoveFile(const std::string& path);
+#ifdef _WIN32
+// Renames unless `to` exists, and on the disk before it returns.
+bool RenameToFreeName(const std::string& from, const std::string& to);
+#endif
+// The names in a directory; none when it cannot be read.
+std::vector<std::string> DirectoryEntries(const std::string& dir);
+// The path for the standard library, which takes narrow paths in the ANSI
+// code page on Windows.
+std::filesystem::path FsPath(std::string_view utf8);
+// A variable of the environment; nothing when it is unset or empty.
+std::optional<std::string> EnvironmentValue(const char* name);
+unsigned long CurrentProcessId();
+// The last failed call's error, in words.
+std::string LastErrorText();
+
+// Each gives -1 or false on failure. Writes and reads give the bytes done,
+// which may be fewer than asked.
 struct FileOps {
-  int (*create_temp)(const char* path);  // a new, empty file opened for writing
-  ssize_t (*write)(int fd, const void* data, std::size_t size);
-  int (*fsync)(int fd);
-  int (*close)(int fd);
-  int (*link)(const char* existing, const char* new_path);
-  int (*rename)(const char* from, const char* to);
-  int (*sync_dir)(const char* dir);
-  ssize_t (*read)(int fd, void* data, std::size_t size);
+  NativeFile (*create_temp)(const char* path);  // a new, empty file opened for writing
+  std::ptrdiff_t (*write)(NativeFile file, const void* data, std::size_t size);
+  bool (*sync)(NativeFile file);  // fsync, FlushFileBuffers
+  bool (*close)(NativeFile file);
+  bool (*rename)(const char* from, const char* to);  // replaces `to`
+#ifndef _WIN32
+  bool (*link)(const char* existing, const char* new_path);
+  bool (*sync_dir)(const char* dir);
+#endif
+  std::ptrdiff_t (*read)(NativeFile file, void* data, std::size_t size);
 };
 
 const FileOps& RealFileOps();

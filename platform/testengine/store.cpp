@@ -1,32 +1,19 @@
 #include "store.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstdlib>
+#include <utility>
 
 namespace testengine {
 namespace {
 
 constexpr std::size_t kMaxDeviceNameLength = 32;
 
-std::optional<std::string> NonEmptyEnv(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
-
 std::string TempPrefix(const DevicePaths& paths) { return "." + paths.name + ".psr.tmp."; }
 
-bool WriteFully(const FileOps& ops, int fd, std::string_view text) {
+bool WriteFully(const FileOps& ops, NativeFile file, std::string_view text) {
   while (!text.empty()) {
-    const ssize_t written = ops.write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t written = ops.write(file, text.data(), text.size());
     if (written <= 0) return false;
     text.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -36,32 +23,100 @@ bool WriteFully(const FileOps& ops, int fd, std::string_view text) {
 // Writes and syncs a new file at `temp`, then locks it. The lock must be on
 // the file before it becomes the store: anyone who opens the store after the
 // rename has to find it locked.
-UniqueFd StageTemp(const FileOps& ops, const std::string& temp, std::string_view text) {
-  const int fd = ops.create_temp(temp.c_str());
-  if (fd < 0) return {};
-  const bool synced = WriteFully(ops, fd, text) && ops.fsync(fd) == 0;
-  const bool closed = ops.close(fd) == 0;
+UniqueFile StageTemp(const FileOps& ops, const std::string& temp, std::string_view text) {
+  const NativeFile file = ops.create_temp(temp.c_str());
+  if (file == NoFile()) return {};
+  const bool synced = WriteFully(ops, file, text) && ops.sync(file);
+  const bool closed = ops.close(file);
   if (synced && closed) {
-    UniqueFd lock(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
-    if (lock && ::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) return lock;
+    OpenedFile lock = OpenExisting(temp);
+    if (lock.file && TryLock(lock.file.get()) == LockStatus::kLocked) return std::move(lock.file);
   }
-  ::unlink(temp.c_str());
+  RemoveFile(temp);
   return {};
 }
 
-// The directory fsync failed after the rename, so the caller will report
-// failure: put back what was there, so that the device holds what we report.
-UniqueFd UndoRename(const FileOps& ops, const DevicePaths& paths, const std::string& backup,
-                    UniqueFd new_store) {
-  if (backup.empty()) {
-    ::unlink(paths.store.c_str());
+#ifdef _WIN32
+
+// Its name starts like a temporary file's, so an open that finds the store in
+// place removes it with them.
+std::string SetAsidePath(const DevicePaths& paths) {
+  return paths.dir + kPathSeparator + TempPrefix(paths) + "old";
+}
+
+// Windows (and Wine) will not rename a file over one that someone has open,
+// and the store is open: its holder keeps it locked. An open file may itself
+// be renamed, though, so the old store moves aside first, still locked, and
+// comes back if the new one cannot take its name. Should we die in between,
+// the next open puts it back (RestoreSetAsideStore).
+// The write-through moves are the durability step; there is no directory to
+// sync, and so nothing after the last move that could fail and need undoing.
+UniqueFile MoveIntoPlace(const FileOps& ops, const DevicePaths& paths, const std::string& temp,
+                         UniqueFile new_store, StoreWrite mode) {
+  const std::string aside = SetAsidePath(paths);
+  const bool replace = mode == StoreWrite::kReplace;
+  if (replace && !ops.rename(paths.store.c_str(), aside.c_str())) {
+    new_store = UniqueFile();
+    RemoveFile(temp);
     return {};
   }
-  if (ops.rename(backup.c_str(), paths.store.c_str()) == 0) return {};
-  // Nothing to go back to: the new store stands, so report it as written.
-  ::unlink(backup.c_str());
+  if (!ops.rename(temp.c_str(), paths.store.c_str())) {
+    new_store = UniqueFile();
+    RemoveFile(temp);
+    if (replace) ops.rename(aside.c_str(), paths.store.c_str());
+    return {};
+  }
+  if (replace) {
+    // It stays while anyone has it open (its holder does, and a rival may be
+    // looking), so it moves off the name the next merge needs before it goes.
+    const std::string gone = paths.NewTempPath();
+    RemoveFile(ops.rename(aside.c_str(), gone.c_str()) ? gone : aside);
+  }
   return new_store;
 }
+
+#else
+
+// The directory fsync failed after the rename, so the caller will report
+// failure: put back what was there, so that the device holds what we report.
+UniqueFile UndoRename(const FileOps& ops, const DevicePaths& paths, const std::string& backup,
+                      UniqueFile new_store) {
+  if (backup.empty()) {
+    RemoveFile(paths.store);
+    return {};
+  }
+  if (ops.rename(backup.c_str(), paths.store.c_str())) return {};
+  // Nothing to go back to: the new store stands, so report it as written.
+  RemoveFile(backup);
+  return new_store;
+}
+
+// The rename replaces the store in one step; the directory fsync makes it
+// last.
+UniqueFile MoveIntoPlace(const FileOps& ops, const DevicePaths& paths, const std::string& temp,
+                         UniqueFile new_store, StoreWrite mode) {
+  // A second name for the old store, so a failed directory fsync can be undone.
+  std::string backup;
+  if (mode == StoreWrite::kReplace) {
+    backup = paths.NewTempPath();
+    if (!ops.link(paths.store.c_str(), backup.c_str())) {
+      RemoveFile(temp);
+      return {};
+    }
+  }
+  if (!ops.rename(temp.c_str(), paths.store.c_str())) {
+    RemoveFile(temp);
+    if (!backup.empty()) RemoveFile(backup);
+    return {};
+  }
+  if (!ops.sync_dir(paths.dir.c_str())) {
+    return UndoRename(ops, paths, backup, std::move(new_store));
+  }
+  if (!backup.empty()) RemoveFile(backup);
+  return new_store;
+}
+
+#endif
 
 }  // namespace
 
@@ -72,9 +127,13 @@ bool IsValidDeviceName(std::string_view name) {
 }
 
 std::optional<std::string> DeviceDirectory() {
-  if (auto home = NonEmptyEnv("TESTENGINE_HOME")) return home;
-  if (auto state = NonEmptyEnv("XDG_STATE_HOME")) return *state + "/testengine";
-  if (auto home = NonEmptyEnv("HOME")) return *home + "/.local/state/testengine";
+  if (auto home = EnvironmentValue("TESTENGINE_HOME")) return home;
+#ifdef _WIN32
+  if (auto local = EnvironmentValue("LOCALAPPDATA")) return *local + "\\testengine";
+#else
+  if (auto state = EnvironmentValue("XDG_STATE_HOME")) return *state + "/testengine";
+  if (auto home = EnvironmentValue("HOME")) return *home + "/.local/state/testengine";
+#endif
   return std::nullopt;
 }
 
@@ -82,55 +141,50 @@ std::optional<DevicePaths> DevicePaths::For(std::string_view name) {
   if (!IsValidDeviceName(name)) return std::nullopt;
   auto dir = DeviceDirectory();
   if (!dir) return std::nullopt;
-  std::string store = *dir + "/" + std::string(name) + ".psr";
+  std::string store = *dir + kPathSeparator + std::string(name) + ".psr";
   return DevicePaths{std::move(*dir), std::string(name), std::move(store)};
 }
 
 std::string DevicePaths::NewTempPath() const {
   static std::atomic<unsigned long> counter{0};
-  return dir + "/" + TempPrefix(*this) + std::to_string(::getpid()) + "." +
+  return dir + kPathSeparator + TempPrefix(*this) + std::to_string(CurrentProcessId()) + "." +
          std::to_string(++counter);
 }
 
 void RemoveLeftoverTemps(const DevicePaths& paths) {
-  DIR* dir = ::opendir(paths.dir.c_str());
-  if (dir == nullptr) return;
   const std::string prefix = TempPrefix(paths);
-  while (const dirent* entry = ::readdir(dir)) {
-    if (std::string_view(entry->d_name).starts_with(prefix)) {
-      ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
+  for (const std::string& name : DirectoryEntries(paths.dir)) {
+    if (name.starts_with(prefix)) RemoveFile(paths.dir + kPathSeparator + name);
   }
-  ::closedir(dir);
 }
 
-UniqueFd WriteStore(const DevicePaths& paths, std::string_view text, StoreWrite mode) {
+SetAside RestoreSetAsideStore([[maybe_unused]] const DevicePaths& paths) {
+#ifdef _WIN32
+  OpenedFile aside = OpenExisting(SetAsidePath(paths));
+  if (!aside.file) return SetAside::kNone;
+  // The merge that set it aside still holds it.
+  if (TryLock(aside.file.get()) != LockStatus::kLocked) return SetAside::kInUse;
+  // Not over a store that has come back since.
+  RenameToFreeName(SetAsidePath(paths), paths.store);
+  Unlock(aside.file.get());
+  return SetAside::kRestored;
+#else
+  return SetAside::kNone;
+#endif
+}
+
+bool IsPluggedIn(const DevicePaths& paths) {
+  return RestoreSetAsideStore(paths) == SetAside::kInUse || PathExists(paths.store);
+}
+
+UniqueFile WriteStore(const DevicePaths& paths, std::string_view text, StoreWrite mode) {
   // A store that could not be read back would leave the device unusable.
   if (text.size() > kMaxFileBytes) return {};
   const FileOps& ops = CurrentFileOps();
   const std::string temp = paths.NewTempPath();
-  UniqueFd new_store = StageTemp(ops, temp, text);
+  UniqueFile new_store = StageTemp(ops, temp, text);
   if (!new_store) return {};
-
-  // A second name for the old store, so a failed directory fsync can be undone.
-  std::string backup;
-  if (mode == StoreWrite::kReplace) {
-    backup = paths.NewTempPath();
-    if (ops.link(paths.store.c_str(), backup.c_str()) != 0) {
-      ::unlink(temp.c_str());
-      return {};
-    }
-  }
-  if (ops.rename(temp.c_str(), paths.store.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    if (!backup.empty()) ::unlink(backup.c_str());
-    return {};
-  }
-  if (ops.sync_dir(paths.dir.c_str()) != 0) {
-    return UndoRename(ops, paths, backup, std::move(new_store));
-  }
-  if (!backup.empty()) ::unlink(backup.c_str());
-  return new_store;
+  return MoveIntoPlace(ops, paths, temp, std::move(new_store), mode);
 }
 
 }  // namespace testengine

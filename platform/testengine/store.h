@@ -14,7 +14,8 @@ namespace testengine {
 bool IsValidDeviceName(std::string_view name);
 
 // $TESTENGINE_HOME, else $XDG_STATE_HOME/testengine, else
-// ~/.local/state/testengine; nothing when none of them is set.
+// ~/.local/state/testengine; on Windows %TESTENGINE_HOME%, else
+// %LOCALAPPDATA%\testengine. Nothing when none of them is set.
 std::optional<std::string> DeviceDirectory();
 
 // A device is plugged in while `store` exists.
@@ -34,15 +35,28 @@ struct DevicePaths {
 // writing the store: with its lock held, or while it is unplugged.
 void RemoveLeftoverTemps(const DevicePaths& paths);
 
+// On Windows a merge moves the old store aside for a moment (see WriteStore);
+// elsewhere there is never one.
+enum class SetAside {
+  kNone,      // no store is set aside
+  kInUse,     // a merge is under way
+  kRestored,  // a merge died there, and the old store is back in its place
+};
+SetAside RestoreSetAsideStore(const DevicePaths& paths);
+
+// Whether the store exists, or a merge has set it aside for a moment. Puts
+// back a store a dead merge left aside.
+bool IsPluggedIn(const DevicePaths& paths);
+
 enum class StoreWrite {
   kReplace,  // the store exists and the caller holds its lock
   kCreate,   // there is no store yet
 };
 
-// Writes `text` as the store through a temporary file, fsync, rename and a
-// directory fsync. Returns the new store opened and locked; on any failure an
-// empty fd, with the previous store (or its absence) left as it was and no
-// temporary file behind.
-UniqueFd WriteStore(const DevicePaths& paths, std::string_view text, StoreWrite mode);
+// Writes `text` as the store through a temporary file: written, synced and
+// renamed into place, durably. Returns the new store opened and locked; on
+// any failure an empty file, with the previous store (or its absence) left as
+// it was and no temporary file behind.
+UniqueFile WriteStore(const DevicePaths& paths, std::string_view text, StoreWrite mode);
 
 }  // namespace testengine

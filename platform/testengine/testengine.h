@@ -1,10 +1,24 @@
-// The simulated device library's C interface, as exported by libtestengine.so.
+// The simulated device library's C interface, as exported by libtestengine.so
+// and, by ordinal only, by TESTENGINE.DLL (testengine.def).
 // Every function returns 0 on failure; see each for its other results.
 #pragma once
 
 #include <stdint.h>
 
+// As device/engine.h has it: stdcall on 32-bit Windows.
+#if defined(_WIN32) && !defined(_WIN64)
+#define TESTENGINE_CALL __stdcall
+#else
+#define TESTENGINE_CALL
+#endif
+
+// The .def file names the DLL's exports; on ELF, hidden visibility keeps all
+// but these four inside.
+#ifdef _WIN32
+#define TESTENGINE_API
+#else
 #define TESTENGINE_API __attribute__((visibility("default")))
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -13,21 +27,22 @@ extern "C" {
 // Opens "\\.\NAME" over transport 2 (USB). `port` and the time limits `a`
 // and `b` (milliseconds) are accepted as given. Returns a handle (from 1 up,
 // never reused) or 0.
-TESTENGINE_API int32_t engine_open(int32_t transport, const char* device, int32_t port, int32_t a,
-                                   int32_t b);
+TESTENGINE_API int32_t TESTENGINE_CALL engine_open(int32_t transport, const char* device,
+                                                   int32_t port, int32_t a, int32_t b);
 
 // Releases the device. Always 1, also for 0, unknown or closed handles.
-TESTENGINE_API int32_t engine_close(int32_t handle);
+TESTENGINE_API int32_t TESTENGINE_CALL engine_close(int32_t handle);
 
 // Merges a .psr file (path in the ANSI code page) into the device: 1 once the
 // store is safely rewritten, 0 with the device unchanged otherwise.
-TESTENGINE_API int32_t engine_merge_file(int32_t handle, char* path);
+TESTENGINE_API int32_t TESTENGINE_CALL engine_merge_file(int32_t handle, char* path);
 
 // Copies a key's value from store 1: 1 with *count set, 2 when the key is
 // absent, 3 when it has more than `capacity` words. Nothing is written unless
 // it returns 1.
-TESTENGINE_API int32_t engine_read_key(int32_t handle, int32_t key, int32_t store, int32_t capacity,
-                                       uint16_t* words, uint16_t* count);
+TESTENGINE_API int32_t TESTENGINE_CALL engine_read_key(int32_t handle, int32_t key, int32_t store,
+                                                       int32_t capacity, uint16_t* words,
+                                                       uint16_t* count);
 
 #ifdef __cplusplus
 }

@@ -1,11 +1,12 @@
 // testengine-sim: the hands that plug a simulated headset in and out, and a
 // look into its store.
-#include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include "ansi.h"
 #include "device.h"
+#include "file_io.h"
 #include "headset.h"
 #include "psr.h"
 #include "store.h"
@@ -51,9 +53,13 @@ KEY, WORD and CODE are hex, with or without 0x.
   check FILE...      report the first error of each bad .psr file
 
 get, set and remove are refused while the device is open.
-Devices live in $TESTENGINE_HOME, else $XDG_STATE_HOME/testengine,
-else ~/.local/state/testengine.
-)";
+)"
+#ifdef _WIN32
+    "Devices live in %TESTENGINE_HOME%, else %LOCALAPPDATA%\\testengine.\n";
+#else
+    "Devices live in $TESTENGINE_HOME, else $XDG_STATE_HOME/testengine,\n"
+    "else ~/.local/state/testengine.\n";
+#endif
 
 // Ends the command: its message goes to stderr as one line.
 struct CommandError {
@@ -105,26 +111,27 @@ void ExpectArgCount(Args args, std::size_t count, std::string_view usage) {
   if (args.size() != count) UsageError("usage: " + std::string(usage));
 }
 
-bool Exists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error);
-}
-
 void CreateDirectories(const std::string& dir) {
   std::error_code error;
-  std::filesystem::create_directories(dir, error);
+  std::filesystem::create_directories(testengine::FsPath(dir), error);
   if (error) Fail("cannot create " + dir + ": " + error.message());
 }
 
 DevicePaths PathsOf(std::string_view device) {
   auto paths = DevicePaths::For(device);
+#ifdef _WIN32
+  if (!paths) Fail("no device directory: set TESTENGINE_HOME or LOCALAPPDATA");
+#else
   if (!paths) Fail("no device directory: set TESTENGINE_HOME, XDG_STATE_HOME or HOME");
+#endif
   return *paths;
 }
 
-std::string AsideDir(const DevicePaths& paths) { return paths.dir + "/.unplugged"; }
+std::string AsideDir(const DevicePaths& paths) {
+  return paths.dir + testengine::kPathSeparator + ".unplugged";
+}
 std::string AsidePath(const DevicePaths& paths) {
-  return AsideDir(paths) + "/" + paths.name + ".psr";
+  return AsideDir(paths) + testengine::kPathSeparator + paths.name + ".psr";
 }
 
 PsrKeys ReadKeys(const std::string& path, const std::string& what) {
@@ -225,10 +232,10 @@ int ChangePlugged(const DevicePaths& paths, const PlugOptions& options) {
 int Plug(std::string_view device, Args args) {
   const PlugOptions options = ParsePlugOptions(args);
   const DevicePaths paths = PathsOf(device);
-  if (Exists(paths.store)) return ChangePlugged(paths, options);
+  if (testengine::IsPluggedIn(paths)) return ChangePlugged(paths, options);
 
   const std::string aside = AsidePath(paths);
-  const bool comes_back = Exists(aside);
+  const bool comes_back = testengine::PathExists(aside);
   PsrKeys keys = comes_back ? ReadKeys(aside, "the unplugged store of device " + paths.name)
                             : testengine::FactoryKeys();
   options.ApplyTo(keys);
@@ -237,7 +244,7 @@ int Plug(std::string_view device, Args args) {
   if (!testengine::WriteStore(paths, testengine::WritePsr(keys), testengine::StoreWrite::kCreate)) {
     Fail("cannot write the store of device " + paths.name);
   }
-  if (comes_back) ::unlink(aside.c_str());
+  if (comes_back) testengine::RemoveFile(aside);
   std::cout << "device " << paths.name << " is plugged in\n";
   return 0;
 }
@@ -245,10 +252,10 @@ int Plug(std::string_view device, Args args) {
 int Unplug(std::string_view device, Args args) {
   ExpectArgCount(args, 0, "unplug");
   const DevicePaths paths = PathsOf(device);
-  if (!Exists(paths.store)) Fail("device " + paths.name + " is not plugged in");
+  if (!testengine::IsPluggedIn(paths)) Fail("device " + paths.name + " is not plugged in");
   CreateDirectories(AsideDir(paths));
-  if (std::rename(paths.store.c_str(), AsidePath(paths).c_str()) != 0) {
-    Fail("cannot unplug device " + paths.name + ": " + std::strerror(errno));
+  if (!testengine::RealFileOps().rename(paths.store.c_str(), AsidePath(paths).c_str())) {
+    Fail("cannot unplug device " + paths.name + ": " + testengine::LastErrorText());
   }
   std::cout << "device " << paths.name << " is unplugged\n";
   return 0;
@@ -279,7 +286,7 @@ std::string DescribeGain(uint8_t code) {
 int Show(std::string_view device, Args args) {
   ExpectArgCount(args, 0, "show");
   const DevicePaths paths = PathsOf(device);
-  if (!Exists(paths.store)) Fail("device " + paths.name + " is not plugged in");
+  if (!testengine::IsPluggedIn(paths)) Fail("device " + paths.name + " is not plugged in");
   const PsrKeys keys = ReadKeys(paths.store, "the store of device " + paths.name);
   const auto setting = testengine::MicrophoneSetting(keys);
   const std::string no_microphone = "(no key " + KeyName(testengine::kMicrophoneKey) + ")";
@@ -386,10 +393,7 @@ int Run(Args args) {
   UsageError("unknown command " + Quoted(args[i]) + " (try --help)");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+int Main(const std::vector<std::string_view>& args) {
   try {
     return Run(args);
   } catch (const CommandError& error) {
@@ -400,3 +404,25 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Arguments as UTF-8, as elsewhere, whatever the ANSI code page can hold; and
+// the same bytes out as elsewhere, with no CR before each LF.
+int wmain(int argc, wchar_t** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  std::vector<std::string> utf8;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring_view arg = argv[i];
+    utf8.push_back(ansi::ToUtf8(
+        std::u16string_view(reinterpret_cast<const char16_t*>(arg.data()), arg.size())));
+  }
+  return Main(std::vector<std::string_view>(utf8.begin(), utf8.end()));
+}
+#else
+int main(int argc, char** argv) {
+  return Main(std::vector<std::string_view>(argv + 1, argv + argc));
+}
+#endif

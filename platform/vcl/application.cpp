@@ -1,4 +1,8 @@
+#ifdef _WIN32
+#include "windows_api.h"
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <memory>
@@ -29,6 +33,19 @@ void DestroyFormsBeforeBackend() {
   (void)registered;
 }
 
+#ifdef _WIN32
+// As the window library titles it: the file name without ".exe".
+UnicodeString ExecutableName() {
+  std::wstring path(32768, L'\0');
+  const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size()) return UnicodeString();
+  UnicodeString name(path.begin(), path.begin() + length);
+  name = name.substr(name.find_last_of(u"\\/:") + 1);
+  const std::size_t dot = name.rfind(u'.');
+  if (dot != UnicodeString::npos && dot != 0) name.resize(dot);
+  return name;
+}
+#else
 UnicodeString ExecutableName() {
   std::string path(4096, '\0');
   const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
@@ -36,6 +53,7 @@ UnicodeString ExecutableName() {
   path.resize(static_cast<std::size_t>(length));
   return ansi::FromUtf8(path.substr(path.rfind('/') + 1));
 }
+#endif
 
 }  // namespace
 

@@ -1,10 +1,15 @@
 #include "automation.h"
 
+#ifdef _WIN32
+#include "windows_api.h"
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -161,6 +166,39 @@ void AppendForm(std::string& out, const TForm& form, const Backend& backend) {
   out += '}';
 }
 
+#ifdef _WIN32
+std::wstring Wide(const std::string& utf8) {
+  const UnicodeString text = ansi::FromUtf8(utf8);
+  return std::wstring(text.begin(), text.end());
+}
+
+// Readers see the old file or the new one, never a part: the replacing
+// move is atomic on one volume.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+  const std::wstring target = Wide(path);
+  const std::wstring temp = target + L".tmp";
+  const HANDLE file =
+      ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool complete =
+      ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+  const bool closed = ::CloseHandle(file) != 0;
+  if (complete && closed &&
+      ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  ::DeleteFileW(temp.c_str());
+  return false;
+}
+
+// UTF-8, whatever the ANSI code page: the wide environment has the whole name.
+std::string StateFilePath() {
+  const wchar_t* path = ::_wgetenv(L"VCL_STATE_FILE");
+  if (path == nullptr) return std::string();
+  return ansi::ToUtf8(UnicodeString(path, path + std::wcslen(path)));
+}
+#else
 bool WriteAll(int fd, const std::string& text) {
   std::size_t written = 0;
   while (written < text.size()) {
@@ -183,6 +221,12 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
   std::remove(temp.c_str());
   return false;
 }
+
+std::string StateFilePath() {
+  const char* path = std::getenv("VCL_STATE_FILE");
+  return path != nullptr ? path : std::string();
+}
+#endif
 
 }  // namespace
 
@@ -209,12 +253,12 @@ std::string StateJson() {
 }
 
 void WriteStateFile() {
-  const char* path = std::getenv("VCL_STATE_FILE");
-  if (path == nullptr || *path == '\0') return;
+  const std::string path = StateFilePath();
+  if (path.empty()) return;
   static bool reported = false;  // one warning, not one per event
   if (!ReplaceFile(path, StateJson()) && !reported) {
     reported = true;
-    std::fprintf(stderr, "cannot write the state file %s\n", path);
+    std::fprintf(stderr, "cannot write the state file %s\n", path.c_str());
   }
 }
 

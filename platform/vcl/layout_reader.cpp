@@ -335,7 +335,13 @@ class Reader {
 
   Token ExpectKind(TokenKind kind, std::string_view what) {
     Token token = lexer_.Next();
-    if (token.kind != kind) Fail(File(), token.line, "expected " + std::string(what) + " at", token.text);
+    if (token.kind != kind) {
+      // Appended, not concatenated: GCC 12 warns falsely about the latter (-Wrestrict).
+      std::string expected = "expected ";
+      expected += what;
+      expected += " at";
+      Fail(File(), token.line, expected, token.text);
+    }
     return token;
   }
 
@@ -574,6 +580,7 @@ constexpr Property kStatusBarProperties[] = {
 constexpr Property kOpenDialogProperties[] = {
     {"Filter", [](Reader& r, TComponent& c, const Value& v) { As<TOpenDialog>(c).Filter = r.Text(v); }},
     {"FileName", [](Reader& r, TComponent& c, const Value& v) { As<TOpenDialog>(c).FileName = r.Text(v); }},
+    {"Title", [](Reader& r, TComponent& c, const Value& v) { As<TOpenDialog>(c).Title = r.Text(v); }},
     {"Left", DesignPosition},
     {"Top", DesignPosition},
 };

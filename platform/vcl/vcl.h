@@ -199,6 +199,7 @@ class TOpenDialog : public TComponent {
 
   UnicodeString Filter;
   UnicodeString FileName;
+  UnicodeString Title;  // empty: the system's own title
 };
 
 // The embedded text of one layout description, with its file name for errors.

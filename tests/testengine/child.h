@@ -35,15 +35,15 @@ struct Pipe {
   Pipe() {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    read = UniqueFd(fds[0]);
-    write = UniqueFd(fds[1]);
+    read = UniqueFile(fds[0]);
+    write = UniqueFile(fds[1]);
   }
-  UniqueFd read;
-  UniqueFd write;
+  UniqueFile read;
+  UniqueFile write;
 };
 
 // Blocks until the other side writes a byte or closes; the byte, or -1.
-inline int ReadByte(const UniqueFd& fd) {
+inline int ReadByte(const UniqueFile& fd) {
   char byte = 0;
   while (true) {
     const ssize_t got = ::read(fd.get(), &byte, 1);
@@ -52,6 +52,6 @@ inline int ReadByte(const UniqueFd& fd) {
   }
 }
 
-inline bool WriteByte(const UniqueFd& fd, char byte) { return ::write(fd.get(), &byte, 1) == 1; }
+inline bool WriteByte(const UniqueFile& fd, char byte) { return ::write(fd.get(), &byte, 1) == 1; }
 
 }  // namespace testengine

@@ -1,14 +1,15 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <limits.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -56,12 +57,16 @@ class EngineTest : public ::testing::Test {
   }
 
   static int32_t Merge(int32_t handle, std::string path) {
+#ifdef _WIN32
+    return engine_merge_file(handle, path.data());
+#else
     // A merge that blocks (on a FIFO, say) or loops ends the run instead of
     // hanging it.
     ::alarm(60);
     const int32_t merged = engine_merge_file(handle, path.data());
     ::alarm(0);
     return merged;
+#endif
   }
 
   // The key's value read through the library; nothing if the read fails.
@@ -158,6 +163,14 @@ TEST_F(EngineTest, OpenRemovesThisDevicesLeftoverTempFiles) {
   ASSERT_NE(Open(), 0);
   EXPECT_EQ(home_.DeviceDirEntries(),
             (std::vector<std::string>{".usbbt01.psr.tmp.999.1", "usbbt0.psr"}));
+}
+
+// The lock keeps other holders out, not readers.
+TEST_F(EngineTest, StoreOfAnOpenDeviceStaysReadable) {
+  ASSERT_NE(Open(), 0);
+  EXPECT_EQ(home_.StoreBytes(), kStore);
+  EXPECT_EQ(ReadRegularFile(Utf8(home_.Store()), kMaxFileBytes).text, kStore);
+  EXPECT_EQ(Open(), 0);
 }
 
 TEST_F(EngineTest, RefusedOpenLeavesTheHoldersTempFilesAlone) {
@@ -277,7 +290,7 @@ TEST_F(EngineReadTest, UnpluggedDeviceReadsAndMergesNothing) {
 }
 
 TEST_F(EngineReadTest, StoreReplacedBehindTheHandleCountsAsUnplugged) {
-  std::filesystem::remove(home_.Store());
+  std::filesystem::rename(home_.Store(), home_.scratch() / "old.psr");
   home_.Plug(kStore);
   EXPECT_EQ(Read(0x0108, 32), 0);
 }
@@ -375,8 +388,15 @@ class EngineRefusedMerge : public EngineTest,
                            public ::testing::WithParamInterface<RefusedPathCase> {};
 
 // A valid file whose name holds `c`, so only the character can refuse it.
+// Windows allows none of them in a name, so there the file is named
+// otherwise and only the refusal is seen.
 std::string ValidFileNamed(const TempHome& home, char c) {
+#ifdef _WIN32
+  home.WriteScratch("head_set.psr", "&0300 = 1\n");
+  return Utf8(home.scratch()) + "\\head" + c + "set.psr";
+#else
   return home.WriteScratch(std::string("head") + c + "set.psr", "&0300 = 1\n");
+#endif
 }
 
 // A valid file of two entries that `change` alters as soon as its reading
@@ -388,9 +408,9 @@ std::string ChangedWhileRead(const TempHome& home, void (*change)(const char* pa
   path = home.WriteScratch("changing.psr", "&0300 = 1\n&0301 = 2\n");
   pending = change;
   ops = RealFileOps();
-  ops.read = [](int fd, void* data, std::size_t size) {
+  ops.read = [](NativeFile file, void* data, std::size_t size) {
     if (pending != nullptr) std::exchange(pending, nullptr)(path.c_str());
-    return ::read(fd, data, size);
+    return RealFileOps().read(file, data, size);
   };
   SetFileOpsForTest(&ops);
   return path;
@@ -413,7 +433,7 @@ std::string UndefinedByteLookalike(const TempHome& home) {
       break;
     }
   }
-  return (home.scratch() / "head").string() + undefined + "set.psr";
+  return Utf8(home.scratch() / "head") + undefined + "set.psr";
 }
 
 TEST_P(EngineRefusedMerge, ReturnsZeroAtOnceAndChangesNothing) {
@@ -425,111 +445,100 @@ TEST_P(EngineRefusedMerge, ReturnsZeroAtOnceAndChangesNothing) {
   EXPECT_EQ(ReadKey(handle, 0x0300), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Engine, EngineRefusedMerge,
-    ::testing::Values(
-        RefusedPathCase{"Directory", [](const TempHome& home) { return home.scratch().string(); }},
-        RefusedPathCase{"Fifo",
-                        [](const TempHome& home) {
-                          const std::string path = (home.scratch() / "pipe.psr").string();
-                          if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
-                          return path;
-                        }},
-        RefusedPathCase{"DevZero", [](const TempHome&) { return std::string("/dev/zero"); }},
-        RefusedPathCase{
-            "MissingFile",
-            [](const TempHome& home) { return (home.scratch() / "none.psr").string(); }},
-        RefusedPathCase{"EmptyPath", [](const TempHome&) { return std::string(); }},
-        RefusedPathCase{"PathTooLong",
-                        [](const TempHome&) { return std::string(PATH_MAX + 1, 'a'); }},
-        RefusedPathCase{"LongPathToAValidFile",
-                        [](const TempHome& home) {
-                          home.WriteScratch("valid.psr", "&0300 = 1\n");
-                          std::string path = home.scratch().string();
-                          while (path.size() < 5000) path += "/.";
-                          return path + "/valid.psr";
-                        }},
-        RefusedPathCase{"SymlinkLoop",
-                        [](const TempHome& home) {
-                          const std::string a = (home.scratch() / "a.psr").string();
-                          const std::string b = (home.scratch() / "b.psr").string();
-                          if (::symlink(b.c_str(), a.c_str()) != 0 ||
-                              ::symlink(a.c_str(), b.c_str()) != 0) {
-                            throw std::runtime_error("symlink");
-                          }
-                          return a;
-                        }},
-        RefusedPathCase{"UndefinedCodePageByte", UndefinedByteLookalike},
-        RefusedPathCase{"TruncatedWhileRead",
-                        [](const TempHome& home) {
-                          return ChangedWhileRead(home, [](const char* path) {
-                            Require(::truncate(path, sizeof "&0300 = 1\n" - 1) == 0);
-                          });
-                        }},
-        RefusedPathCase{"AppendedWhileRead",
-                        [](const TempHome& home) {
-                          return ChangedWhileRead(home, [](const char* path) {
-                            const int fd = ::open(path, O_WRONLY | O_APPEND);
-                            Require(fd >= 0 && ::write(fd, "&0302 = 3\n", 10) == 10);
-                            ::close(fd);
-                          });
-                        }},
-        RefusedPathCase{"RemovedWhileRead",
-                        [](const TempHome& home) {
-                          return ChangedWhileRead(
-                              home, [](const char* path) { Require(::unlink(path) == 0); });
-                        }},
-        RefusedPathCase{"TooLarge",
-                        [](const TempHome& home) {
-                          return home.WriteScratch("huge.psr", std::string(kMaxFileBytes + 1, ' '));
-                        }},
-        RefusedPathCase{"QuestionMark",
-                        [](const TempHome& home) { return ValidFileNamed(home, '?'); }},
-        RefusedPathCase{"Star", [](const TempHome& home) { return ValidFileNamed(home, '*'); }},
-        RefusedPathCase{"Quote", [](const TempHome& home) { return ValidFileNamed(home, '"'); }},
-        RefusedPathCase{"Less", [](const TempHome& home) { return ValidFileNamed(home, '<'); }},
-        RefusedPathCase{"Greater", [](const TempHome& home) { return ValidFileNamed(home, '>'); }},
-        RefusedPathCase{"Bar", [](const TempHome& home) { return ValidFileNamed(home, '|'); }}),
-    [](const auto& info) { return info.param.name; });
+std::vector<RefusedPathCase> RefusedPathCases() {
+  std::vector<RefusedPathCase> cases = {
+      {"Directory", [](const TempHome& home) { return Utf8(home.scratch()); }},
+      {"MissingFile", [](const TempHome& home) { return Utf8(home.scratch() / "none.psr"); }},
+      {"EmptyPath", [](const TempHome&) { return std::string(); }},
+      {"PathTooLong", [](const TempHome&) { return std::string(kMaxPathBytes + 1, 'a'); }},
+      {"LongPathToAValidFile",
+       [](const TempHome& home) {
+         home.WriteScratch("valid.psr", "&0300 = 1\n");
+         std::string path = Utf8(home.scratch());
+         while (path.size() <= kMaxPathBytes) path += "/.";
+         return path + "/valid.psr";
+       }},
+      {"UndefinedCodePageByte", UndefinedByteLookalike},
+      {"TruncatedWhileRead",
+       [](const TempHome& home) {
+         return ChangedWhileRead(home, [](const char* path) {
+           std::error_code error;
+           std::filesystem::resize_file(PathFromUtf8(path), sizeof "&0300 = 1\n" - 1, error);
+           Require(!error);
+         });
+       }},
+      {"AppendedWhileRead",
+       [](const TempHome& home) {
+         return ChangedWhileRead(home, [](const char* path) {
+           std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::app);
+           out << "&0302 = 3\n";
+           Require(out.flush().good());
+         });
+       }},
+      {"TooLarge",
+       [](const TempHome& home) {
+         return home.WriteScratch("huge.psr", std::string(kMaxFileBytes + 1, ' '));
+       }},
+      {"QuestionMark", [](const TempHome& home) { return ValidFileNamed(home, '?'); }},
+      {"Star", [](const TempHome& home) { return ValidFileNamed(home, '*'); }},
+      {"Quote", [](const TempHome& home) { return ValidFileNamed(home, '"'); }},
+      {"Less", [](const TempHome& home) { return ValidFileNamed(home, '<'); }},
+      {"Greater", [](const TempHome& home) { return ValidFileNamed(home, '>'); }},
+      {"Bar", [](const TempHome& home) { return ValidFileNamed(home, '|'); }},
+  };
+#ifdef _WIN32
+  // The prefix that lifts the length limit: only the '?' in it can refuse.
+  cases.push_back({"LongPathPrefix", [](const TempHome& home) {
+                     return "\\\\?\\" + home.WriteScratch("valid.psr", "&0300 = 1\n");
+                   }});
+  cases.push_back({"NulDevice", [](const TempHome&) { return std::string("NUL"); }});
+#else
+  cases.push_back({"Fifo", [](const TempHome& home) {
+                     const std::string path = Utf8(home.scratch() / "pipe.psr");
+                     if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+                     return path;
+                   }});
+  cases.push_back({"DevZero", [](const TempHome&) { return std::string("/dev/zero"); }});
+  cases.push_back({"SymlinkLoop", [](const TempHome& home) {
+                     const std::string a = Utf8(home.scratch() / "a.psr");
+                     const std::string b = Utf8(home.scratch() / "b.psr");
+                     if (::symlink(b.c_str(), a.c_str()) != 0 ||
+                         ::symlink(a.c_str(), b.c_str()) != 0) {
+                       throw std::runtime_error("symlink");
+                     }
+                     return a;
+                   }});
+  // Only here: Windows keeps a file that is being removed whole, and under
+  // its name, until the last handle to it closes.
+  cases.push_back({"RemovedWhileRead", [](const TempHome& home) {
+                     return ChangedWhileRead(
+                         home, [](const char* path) { Require(::unlink(path) == 0); });
+                   }});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, EngineRefusedMerge, ::testing::ValuesIn(RefusedPathCases()),
+                         [](const auto& info) { return info.param.name; });
 
 // Store writes that fail part-way
 
 int write_calls = 0;
+int rename_calls = 0;
 
-int FailCreate(const char*) {
-  errno = EACCES;
+NativeFile FailCreate(const char*) { return NoFile(); }
+std::ptrdiff_t FailWrite(NativeFile, const void*, std::size_t) { return -1; }
+std::ptrdiff_t WriteHalfThenFail(NativeFile file, const void* data, std::size_t size) {
+  if (write_calls++ == 0) return RealFileOps().write(file, data, size / 2);
   return -1;
 }
-ssize_t FailWriteNoSpace(int, const void*, std::size_t) {
-  errno = ENOSPC;
-  return -1;
-}
-ssize_t WriteHalfThenNoSpace(int fd, const void* data, std::size_t size) {
-  if (write_calls++ == 0) return ::write(fd, data, size / 2);
-  return FailWriteNoSpace(fd, data, size);
-}
-int FailFsync(int) {
-  errno = EIO;
-  return -1;
-}
+bool FailSync(NativeFile) { return false; }
 // Closes all the same, as close does even when it reports an error.
-int FailClose(int fd) {
-  ::close(fd);
-  errno = EIO;
-  return -1;
+bool FailClose(NativeFile file) {
+  RealFileOps().close(file);
+  return false;
 }
-int FailLink(const char*, const char*) {
-  errno = EMLINK;
-  return -1;
-}
-int FailRename(const char*, const char*) {
-  errno = EXDEV;
-  return -1;
-}
-int FailSyncDir(const char*) {
-  errno = EIO;
-  return -1;
-}
+bool FailRename(const char*, const char*) { return false; }
 
 struct WriteFailureCase {
   std::string name;
@@ -541,16 +550,30 @@ struct WriteFailureCase {
 std::vector<WriteFailureCase> WriteFailureCases() {
   return {
       {"CreateTemp", [](FileOps& ops) { ops.create_temp = FailCreate; }},
-      {"WriteNoSpace", [](FileOps& ops) { ops.write = FailWriteNoSpace; }},
-      {"WriteHalfThenNoSpace", [](FileOps& ops) { ops.write = WriteHalfThenNoSpace; }},
+      {"Write", [](FileOps& ops) { ops.write = FailWrite; }},
+      {"WriteHalfThenFail", [](FileOps& ops) { ops.write = WriteHalfThenFail; }},
       // A write that makes no progress must not be retried for ever.
       {"WriteNothing",
-       [](FileOps& ops) { ops.write = [](int, const void*, std::size_t) { return ssize_t{0}; }; }},
-      {"Fsync", [](FileOps& ops) { ops.fsync = FailFsync; }},
+       [](FileOps& ops) {
+         ops.write = [](NativeFile, const void*, std::size_t) { return std::ptrdiff_t{0}; };
+       }},
+      {"Sync", [](FileOps& ops) { ops.sync = FailSync; }},
       {"Close", [](FileOps& ops) { ops.close = FailClose; }},
-      {"Link", [](FileOps& ops) { ops.link = FailLink; }, true},
       {"Rename", [](FileOps& ops) { ops.rename = FailRename; }},
-      {"SyncDir", [](FileOps& ops) { ops.sync_dir = FailSyncDir; }},
+#ifdef _WIN32
+      // The old store is set aside, and the new one cannot take its place.
+      {"RenameIntoPlace",
+       [](FileOps& ops) {
+         ops.rename = [](const char* from, const char* to) {
+           return rename_calls++ == 1 ? false : RealFileOps().rename(from, to);
+         };
+       },
+       true},
+#else
+      {"Link", [](FileOps& ops) { ops.link = [](const char*, const char*) { return false; }; },
+       true},
+      {"SyncDir", [](FileOps& ops) { ops.sync_dir = [](const char*) { return false; }; }},
+#endif
   };
 }
 
@@ -566,6 +589,7 @@ class EngineWriteFailure : public EngineTest,
   void SetUp() override {
     EngineTest::SetUp();
     write_calls = 0;
+    rename_calls = 0;
     ops_ = RealFileOps();
     GetParam().break_ops(ops_);
   }
@@ -610,21 +634,48 @@ INSTANTIATE_TEST_SUITE_P(Engine, StoreCreateFailure, ::testing::ValuesIn(CreateF
 
 PsrKeys HeadsetMergedIntoStore() {
   PsrKeys merged = ParsePsr(kStore).keys;
-  for (auto& [key, words] : ParsePsr(ReadFile(kExamples + "/headset.psr")).keys) {
+  for (auto& [key, words] : ParsePsr(ReadFile(PathFromUtf8(kExamples + "/headset.psr"))).keys) {
     merged[key] = words;
   }
   return merged;
 }
 
-int rename_calls = 0;
+#ifdef _WIN32
+
+// A merge that could put back neither store leaves the old one set aside: it
+// stays the device's, locked, and comes back once its holder lets go.
+TEST_F(EngineTest, StoreLeftAsideComesBackWhenItsHolderLetsGo) {
+  FileOps ops = RealFileOps();
+  ops.rename = [](const char* from, const char* to) {
+    return rename_calls++ == 0 ? RealFileOps().rename(from, to) : false;
+  };
+  rename_calls = 0;
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+  SetFileOpsForTest(&ops);
+  EXPECT_EQ(Merge(handle, kExamples + "/headset.psr"), 0);
+  SetFileOpsForTest(nullptr);
+
+  EXPECT_EQ(rename_calls, 3);
+  EXPECT_FALSE(std::filesystem::exists(home_.Store()));
+  EXPECT_EQ(Open(), 0) << "a rival took the store set aside";
+  engine_close(handle);
+  const int32_t reopened = Open();
+  ASSERT_NE(reopened, 0);
+  EXPECT_EQ(ReadKey(reopened, 0x0108), kStoredName);
+  EXPECT_EQ(home_.StoreBytes(), kStore);
+  EXPECT_EQ(home_.DeviceDirEntries(), std::vector<std::string>{"usbbt0.psr"});
+}
+
+#else
 
 // Once the new store is in place and only going back fails, the device holds
 // the new contents, so the merge must say so and keep its lock.
 TEST_F(EngineTest, NewStoreStandsWhenAFailedDirectorySyncCannotBeUndone) {
   FileOps ops = RealFileOps();
-  ops.sync_dir = FailSyncDir;
+  ops.sync_dir = [](const char*) { return false; };
   ops.rename = [](const char* from, const char* to) {
-    return rename_calls++ == 0 ? ::rename(from, to) : FailRename(from, to);
+    return rename_calls++ == 0 ? RealFileOps().rename(from, to) : false;
   };
   rename_calls = 0;
   const int32_t handle = Open();
@@ -642,10 +693,12 @@ TEST_F(EngineTest, NewStoreStandsWhenAFailedDirectorySyncCannotBeUndone) {
   EXPECT_EQ(Open(), 0) << "the handle lost its lock";
 }
 
+#endif
+
 TEST_F(EngineTest, ShortWritesAreCarriedOnToTheEnd) {
   FileOps trickle = RealFileOps();
-  trickle.write = [](int fd, const void* data, std::size_t size) {
-    return ::write(fd, data, std::min<std::size_t>(size, 7));
+  trickle.write = [](NativeFile file, const void* data, std::size_t size) {
+    return RealFileOps().write(file, data, std::min<std::size_t>(size, 7));
   };
   const int32_t handle = Open();
   ASSERT_NE(handle, 0);

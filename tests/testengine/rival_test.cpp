@@ -26,8 +26,8 @@ TEST(RivalInstances, ExactlyOneOfTwoSimultaneousOpensGetsTheDevice) {
     // the device until `release` closes, so that neither can open after the
     // other has already let go.
     const auto rival = [&] {
-      go.write = UniqueFd();
-      release.write = UniqueFd();
+      go.write = UniqueFile();
+      release.write = UniqueFile();
       ReadByte(go.read);
       const int32_t handle = OpenDevice();
       WriteByte(results.write, handle != 0 ? '1' : '0');
@@ -36,12 +36,12 @@ TEST(RivalInstances, ExactlyOneOfTwoSimultaneousOpensGetsTheDevice) {
     };
     const pid_t first = Fork(rival);
     const pid_t second = Fork(rival);
-    results.write = UniqueFd();
-    go.write = UniqueFd();
+    results.write = UniqueFile();
+    go.write = UniqueFile();
 
     int holders = 0;
     for (int i = 0; i < 2; ++i) holders += ReadByte(results.read) == '1' ? 1 : 0;
-    release.write = UniqueFd();
+    release.write = UniqueFile();
     EXPECT_EQ(WaitForExit(first), 0);
     EXPECT_EQ(WaitForExit(second), 0);
     ASSERT_EQ(holders, 1) << "round " << round;
@@ -59,7 +59,7 @@ TEST(RivalInstances, NoOpenSucceedsWhileTheHolderMerges) {
 
   Pipe opened, done, release;
   const pid_t holder = Fork([&] {
-    release.write = UniqueFd();
+    release.write = UniqueFile();
     const int32_t handle = OpenDevice();
     WriteByte(opened.write, handle != 0 ? '1' : '0');
     int failed = 0;
@@ -71,8 +71,8 @@ TEST(RivalInstances, NoOpenSucceedsWhileTheHolderMerges) {
     ReadByte(release.read);
     return failed == 0 ? 0 : 1;
   });
-  opened.write = UniqueFd();
-  done.write = UniqueFd();
+  opened.write = UniqueFile();
+  done.write = UniqueFile();
   ASSERT_EQ(ReadByte(opened.read), '1');
 
   int attempts = 0;
@@ -86,7 +86,7 @@ TEST(RivalInstances, NoOpenSucceedsWhileTheHolderMerges) {
       engine_close(handle);
     }
   }
-  release.write = UniqueFd();
+  release.write = UniqueFile();
   EXPECT_EQ(WaitForExit(holder), 0) << "some of the holder's merges failed";
   EXPECT_EQ(stolen, 0) << "of " << attempts << " attempts";
   RecordProperty("open_attempts_during_merges", attempts);

@@ -1,8 +1,13 @@
 // testengine-sim, run as the built binary.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include "process_win32.h"
+#else
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -11,10 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "ansi.h"
 #include "temp_home.h"
 #include "testengine.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace testengine {
 namespace {
@@ -27,41 +35,82 @@ struct SimRun {
   std::string err;
 };
 
+#ifdef _WIN32
+
+HANDLE CreateOutput(const std::filesystem::path& path) {
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  return ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The child has the code page of the system, which tests cannot choose here.
+int RunSim(const std::vector<std::string>& args, const std::filesystem::path& out,
+           const std::filesystem::path& err) {
+  const HANDLE out_file = CreateOutput(out);
+  const HANDLE err_file = CreateOutput(err);
+  const HANDLE process = StartProcess(TESTENGINE_SIM, args, out_file, err_file);
+  ::CloseHandle(out_file);
+  ::CloseHandle(err_file);
+  return WaitForExit(process);
+}
+
+#else
+
+// The child sees the environment with a fixed code page.
+int RunSim(std::vector<std::string> args, const std::filesystem::path& out,
+           const std::filesystem::path& err) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+  args.insert(args.begin(), TESTENGINE_SIM);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"ANSI_CODEPAGE=1252"};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with("ANSI_CODEPAGE=")) env.emplace_back(*entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = 0;
+  int status = 0;
+  int exit_code = -1;
+  if (::posix_spawn(&pid, TESTENGINE_SIM, &actions, nullptr, argv.data(), envp.data()) == 0 &&
+      ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    exit_code = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return exit_code;
+}
+
+#endif
+
+// Whether the child's code page holds these bytes as given: it is 1252 but
+// on Windows, where it is the system's.
+bool CodePageHolds([[maybe_unused]] const std::string& utf8) {
+#ifdef _WIN32
+  return ansi::ToUtf8(ansi::ToUnicode(ansi::ToAnsi(ansi::FromUtf8(utf8)))) == utf8;
+#else
+  return true;
+#endif
+}
+
 bool IsOneLine(const std::string& text) {
   return !text.empty() && text.back() == '\n' && std::count(text.begin(), text.end(), '\n') == 1;
 }
 
 class SimTest : public ::testing::Test {
  protected:
-  // Children see the environment with TESTENGINE_HOME and a fixed code page.
+  // Children see the environment with TESTENGINE_HOME.
   SimRun Run(std::vector<std::string> args) const {
-    const std::string out = (home_.scratch() / "sim.out").string();
-    const std::string err = (home_.scratch() / "sim.err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-
-    args.insert(args.begin(), TESTENGINE_SIM);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = {"ANSI_CODEPAGE=1252"};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      if (!std::string_view(*entry).starts_with("ANSI_CODEPAGE=")) env.emplace_back(*entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
+    const std::filesystem::path out = home_.scratch() / "sim.out";
+    const std::filesystem::path err = home_.scratch() / "sim.err";
     SimRun run;
-    pid_t pid = 0;
-    int status = 0;
-    if (::posix_spawn(&pid, TESTENGINE_SIM, &actions, nullptr, argv.data(), envp.data()) == 0 &&
-        ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-      run.exit_code = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    run.exit_code = RunSim(std::move(args), out, err);
     run.out = ReadFile(out);
     run.err = ReadFile(err);
     return run;
@@ -139,6 +188,7 @@ struct NameCase {
 class SimNameEncoding : public SimTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(SimNameEncoding, LowByteFirstWithNulWhenThereIsRoom) {
+  if (!CodePageHolds(GetParam().name)) GTEST_SKIP() << "the code page lacks the name's characters";
   Ok({"plug", "--name", GetParam().name});
   EXPECT_EQ(Ok({"get", "0108"}), GetParam().words + "\n");
 }
@@ -315,7 +365,7 @@ TEST_F(SimTest, CheckPassesGoodFilesInSilence) {
 }
 
 TEST_F(SimTest, CheckReportsEachBadFileOnce) {
-  const std::string missing = (home_.scratch() / "missing.psr").string();
+  const std::string missing = Utf8(home_.scratch() / "missing.psr");
   const SimRun run = Run({"check", kExamples + "/broken.psr", kExamples + "/headset.psr", missing});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;

@@ -1,32 +1,62 @@
 #include "temp_home.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace testengine {
+namespace {
 
-TempHome::TempHome() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "testengine.XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
+void SetHome(const std::filesystem::path& dir) {
+#ifdef _WIN32
+  // Through the C runtime, which also sets the system's copy that the
+  // library and child processes read.
+  _wputenv_s(L"TESTENGINE_HOME", dir.wstring().c_str());
+#else
+  ::setenv("TESTENGINE_HOME", dir.c_str(), 1);
+#endif
+}
+
+void UnsetHome() {
+#ifdef _WIN32
+  _wputenv_s(L"TESTENGINE_HOME", L"");
+#else
+  ::unsetenv("TESTENGINE_HOME");
+#endif
+}
+
+std::filesystem::path NewDirectory() {
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path dir = base / ("testengine." + std::to_string(random()));
+    if (std::filesystem::create_directory(dir)) return dir;
+  }
+  throw std::runtime_error("cannot make a temporary directory");
+}
+
+}  // namespace
+
+TempHome::TempHome() : root_(NewDirectory()) {
   devices_ = root_ / "devices";
   scratch_ = root_ / "scratch";
   std::filesystem::create_directories(devices_);
   std::filesystem::create_directories(scratch_);
-  ::setenv("TESTENGINE_HOME", devices_.c_str(), 1);
+  SetHome(devices_);
 }
 
 TempHome::~TempHome() {
-  ::unsetenv("TESTENGINE_HOME");
+  UnsetHome();
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
 }
 
 std::filesystem::path TempHome::Store(std::string_view device) const {
-  return devices_ / (std::string(device) + ".psr");
+  return devices_ / PathFromUtf8(std::string(device) + ".psr");
 }
 
 void TempHome::Plug(std::string_view store_text, std::string_view device) const {
@@ -38,16 +68,25 @@ std::string TempHome::StoreBytes(std::string_view device) const { return ReadFil
 std::vector<std::string> TempHome::DeviceDirEntries() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(devices_)) {
-    names.push_back(entry.path().filename().string());
+    names.push_back(Utf8(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
 }
 
 std::string TempHome::WriteScratch(std::string_view name, std::string_view text) const {
-  const std::filesystem::path path = scratch_ / name;
+  const std::filesystem::path path = scratch_ / PathFromUtf8(name);
   WriteFile(path, text);
-  return path.string();
+  return Utf8(path);
+}
+
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -60,7 +99,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 void WriteFile(const std::filesystem::path& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out) throw std::runtime_error("cannot write " + Utf8(path));
 }
 
 }  // namespace testengine

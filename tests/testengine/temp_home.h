@@ -26,7 +26,8 @@ class TempHome {
   std::string StoreBytes(std::string_view device = "usbbt0") const;
   // Names in the device directory, sorted.
   std::vector<std::string> DeviceDirEntries() const;
-  // Writes a file in the scratch directory and returns its path.
+  // Writes a file (its name in UTF-8) in the scratch directory and returns
+  // its path.
   std::string WriteScratch(std::string_view name, std::string_view text) const;
 
  private:
@@ -34,6 +35,11 @@ class TempHome {
   std::filesystem::path devices_;
   std::filesystem::path scratch_;
 };
+
+// The library's paths are UTF-8 everywhere; std::filesystem's narrow strings
+// are in the ANSI code page on Windows.
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string Utf8(const std::filesystem::path& path);
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view text);

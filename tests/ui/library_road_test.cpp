@@ -2,7 +2,12 @@
 // testengine-sim, in a device folder of the test's own.
 #include <gtest/gtest.h>
 #include <locale.h>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <array>
 #include <cstdio>
@@ -21,13 +26,47 @@ namespace headless = vcl::headless;
 
 std::string Utf8(const UnicodeString& text) { return ansi::ToUtf8(text); }
 
+#ifdef _WIN32
+// The build tree is on the host, which Wine shows as drive Z:.
+std::string NativePath(std::string path) {
+  if (path.starts_with("/")) path.insert(0, "Z:");
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+void SetEnv(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
+void UnsetEnv(const char* name) { _putenv_s(name, ""); }
+int ExitCode(int status) { return status; }
+// cmd.exe drops the first and the last quote of what it is given.
+FILE* OpenPipe(std::string command) {
+  command.insert(0, 1, '"');
+  command.push_back('"');
+  return _popen(command.c_str(), "rb");
+}
+int ClosePipe(FILE* pipe) { return _pclose(pipe); }
+int ProcessId() { return _getpid(); }
+#else
+std::string NativePath(std::string path) { return path; }
+void SetEnv(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+void UnsetEnv(const char* name) { unsetenv(name); }
+int ExitCode(int status) { return WEXITSTATUS(status); }
+FILE* OpenPipe(const std::string& command) { return popen(command.c_str(), "r"); }
+int ClosePipe(FILE* pipe) { return pclose(pipe); }
+int ProcessId() { return getpid(); }
+#endif
+
+UnicodeString Example(const char* name) {
+  return ansi::FromUtf8(NativePath(std::string(TARVELLE_EXAMPLES "/") + name));
+}
+
 class LibraryRoadTest : public testing::Test {
  protected:
   void SetUp() override {
-    home_ = std::filesystem::temp_directory_path() / ("tarvelle-road-" + std::to_string(::getpid()));
+    home_ = std::filesystem::temp_directory_path() / ("tarvelle-road-" + std::to_string(ProcessId()));
     std::filesystem::remove_all(home_);
     std::filesystem::create_directories(home_);
-    setenv("TESTENGINE_HOME", home_.c_str(), 1);
+    SetEnv("TESTENGINE_HOME", home_.string());
     headless::Reset();
     Application->Initialize();
     Application->CreateForm(Form1);
@@ -39,17 +78,19 @@ class LibraryRoadTest : public testing::Test {
     Form1 = nullptr;
     Form3 = nullptr;
     std::filesystem::remove_all(home_);
-    unsetenv("LC_NUMERIC");
+    UnsetEnv("LC_NUMERIC");
   }
 
   // Runs testengine-sim with the arguments and returns what it printed.
   static std::string Sim(const std::string& arguments) {
-    const std::string command = std::string(TESTENGINE_SIM) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
+    std::string command = NativePath(TESTENGINE_SIM);
+    command.insert(0, 1, '"');
+    command.append("\" ").append(arguments).append(" 2>&1");
+    FILE* pipe = OpenPipe(command);
     std::string output;
     std::array<char, 512> chunk{};
     while (size_t read = fread(chunk.data(), 1, chunk.size(), pipe)) output.append(chunk.data(), read);
-    EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0) << command << "\n" << output;
+    EXPECT_EQ(ExitCode(ClosePipe(pipe)), 0) << command << "\n" << output;
     return output;
   }
 
@@ -59,7 +100,7 @@ class LibraryRoadTest : public testing::Test {
 
 TEST_F(LibraryRoadTest, OpenConnectMergeRenamesTheHeadset) {
   Sim("plug");
-  headless::AnswerOpenDialog(ansi::FromUtf8(TARVELLE_EXAMPLES "/headset.psr"));
+  headless::AnswerOpenDialog(Example("headset.psr"));
   headless::Click(*Form1->Button2);
   headless::Click(*Form1->Button1);
   EXPECT_EQ(Utf8(Form1->StatusBar1->SimpleText), " Device connected");
@@ -73,7 +114,7 @@ TEST_F(LibraryRoadTest, OpenConnectMergeRenamesTheHeadset) {
 
 TEST_F(LibraryRoadTest, ABrokenFileFailsAndTheHeadsetKeepsItsName) {
   Sim("plug");
-  headless::AnswerOpenDialog(ansi::FromUtf8(TARVELLE_EXAMPLES "/broken.psr"));
+  headless::AnswerOpenDialog(Example("broken.psr"));
   headless::Click(*Form1->Button2);
   headless::Click(*Form1->Button1);
   headless::Click(*Form1->Button3);
@@ -82,7 +123,7 @@ TEST_F(LibraryRoadTest, ABrokenFileFailsAndTheHeadsetKeepsItsName) {
 }
 
 TEST_F(LibraryRoadTest, ConnectWithoutAHeadsetFails) {
-  headless::AnswerOpenDialog(ansi::FromUtf8(TARVELLE_EXAMPLES "/headset.psr"));
+  headless::AnswerOpenDialog(Example("headset.psr"));
   headless::Click(*Form1->Button2);
   headless::Click(*Form1->Button1);
   EXPECT_EQ(Utf8(Form1->StatusBar1->SimpleText), "No Connection error: ");
@@ -98,13 +139,15 @@ struct GainLocale {
 class ReadInfoRoadTest : public LibraryRoadTest, public testing::WithParamInterface<GainLocale> {};
 
 TEST_P(ReadInfoRoadTest, TheDialogShowsWhatThePluggedHeadsetHolds) {
+#ifndef _WIN32
   if (GetParam().numeric_locale != nullptr) {
     const locale_t numeric = newlocale(LC_NUMERIC_MASK, GetParam().numeric_locale, static_cast<locale_t>(0));
     ASSERT_NE(numeric, static_cast<locale_t>(0)) << "scripts/install-deps.sh generates this locale";
     freelocale(numeric);
-    unsetenv("LC_ALL");  // it would win over LC_NUMERIC
-    setenv("LC_NUMERIC", GetParam().numeric_locale, 1);
+    UnsetEnv("LC_ALL");  // it would win over LC_NUMERIC
+    SetEnv("LC_NUMERIC", GetParam().numeric_locale);
   }
+#endif
   Sim("plug --name \"Bench 7\" --bdaddr 0012:AB:5A0007 --gain 0xD6 --preamp on");
   headless::Pick(*Form1->ReadInfo1);
   EXPECT_TRUE(headless::TakeMessages().empty());
@@ -119,9 +162,14 @@ TEST_P(ReadInfoRoadTest, TheDialogShowsWhatThePluggedHeadsetHolds) {
   EXPECT_FALSE(Form1->Link.IsConnected());
 }
 
+// Windows fixes the user's locale for the process; the device tests cover it.
 INSTANTIATE_TEST_SUITE_P(Locales, ReadInfoRoadTest,
-                         testing::Values(GainLocale{"FullStop", nullptr, "39.5"},
-                                         GainLocale{"GermanComma", "de_DE.UTF-8", "39,5"}),
+                         testing::Values(GainLocale{"FullStop", nullptr, "39.5"}
+#ifndef _WIN32
+                                         ,
+                                         GainLocale{"GermanComma", "de_DE.UTF-8", "39,5"}
+#endif
+                                         ),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

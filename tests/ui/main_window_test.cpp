@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -274,10 +276,22 @@ INSTANTIATE_TEST_SUITE_P(Paths, FileNameTest,
 
 TEST_F(MainWindowTest, ACharacterOutsideTheCodePageShowsAsItsSubstitute) {
   if (ansi::SystemCodePage() == ansi::kUtf8CodePage) GTEST_SKIP() << "UTF-8 represents every character";
-  headless::AnswerOpenDialog(u"/data/\U0001F3A7 headset.psr");
+#ifdef _WIN32
+  const std::u16string folder = u"C:\\data\\";
+#else
+  const std::u16string folder = u"/data/";
+#endif
+  headless::AnswerOpenDialog(folder + u"\U0001F3A7 headset.psr");
   headless::Click(*Form1->Button2);
   EXPECT_EQ(Utf8(Form1->Edit1->Text), "? headset.psr");
-  EXPECT_EQ(Form1->FilePath, "/data/? headset.psr");
+  EXPECT_EQ(Form1->FilePath, ansi::ToAnsi(folder) + "? headset.psr");
+}
+
+// A run under another code page must really have it, or its cases prove nothing.
+TEST(SystemCodePage, IsTheOneThisRunAsksFor) {
+  const char* expected = std::getenv("TARVELLE_EXPECTED_CODEPAGE");
+  if (expected == nullptr) GTEST_SKIP() << "run without TARVELLE_EXPECTED_CODEPAGE";
+  EXPECT_EQ(ansi::SystemCodePage(), std::strtoul(expected, nullptr, 10));
 }
 
 }  // namespace

@@ -1,17 +1,16 @@
 // The state file that end-to-end tests read.
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "headless.h"
 #include "probe_form.h"
+#include "temp_dir.h"
 #include "vcl.h"
 
 namespace headless = vcl::headless;
@@ -22,11 +21,9 @@ namespace {
 class AutomationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vcl_state_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/state.json";
-    setenv("VCL_STATE_FILE", path_.c_str(), 1);
+    dir_.emplace("vcl_state_");
+    path_ = dir_->Path() / "state.json";
+    vcl_test::SetEnvironment("VCL_STATE_FILE", path_);
     headless::Reset();
     Application->Initialize();
     Application->CreateForm(ProbeForm);
@@ -35,9 +32,8 @@ class AutomationTest : public ::testing::Test {
   void TearDown() override {
     headless::Reset();
     ProbeForm = nullptr;
-    unsetenv("VCL_STATE_FILE");
-    for (const std::string& entry : Entries()) std::remove((dir_ + "/" + entry).c_str());
-    rmdir(dir_.c_str());
+    vcl_test::SetEnvironment("VCL_STATE_FILE", {});
+    dir_.reset();
   }
 
   std::string State() const {
@@ -47,17 +43,14 @@ class AutomationTest : public ::testing::Test {
 
   std::vector<std::string> Entries() const {
     std::vector<std::string> entries;
-    DIR* dir = opendir(dir_.c_str());
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") entries.push_back(name);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_->Path())) {
+      entries.push_back(entry.path().filename().string());
     }
-    closedir(dir);
     return entries;
   }
 
-  std::string dir_;
-  std::string path_;
+  std::optional<vcl_test::TempDir> dir_;
+  std::filesystem::path path_;
 };
 
 TEST_F(AutomationTest, AfterAClickTheFileShowsTheNewState) {

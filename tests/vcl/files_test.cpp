@@ -1,12 +1,11 @@
 // File names and the file-existence test.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "temp_dir.h"
 #include "vcl.h"
 
 namespace {
@@ -20,54 +19,60 @@ void PrintTo(const NameCase& path, std::ostream* out) { *out << '"' << ansi::ToU
 
 class ExtractFileNameTest : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(ExtractFileNameTest, KeepsThePartAfterTheLastSlash) {
+TEST_P(ExtractFileNameTest, KeepsThePartAfterTheLastSeparator) {
   EXPECT_EQ(ExtractFileName(GetParam().path), GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExtractFileNameTest,
-                         ::testing::Values(NameCase{u"/home/user/headset.psr", u"headset.psr"},
-                                           NameCase{u"headset.psr", u"headset.psr"}, NameCase{u"/home/user/", u""},
-                                           NameCase{u"", u""},
+                         ::testing::Values(NameCase{u"headset.psr", u"headset.psr"}, NameCase{u"", u""},
+#ifdef _WIN32
+                                           NameCase{u"C:\\files\\headset.psr", u"headset.psr"},
+                                           NameCase{u"C:\\files\\", u""}, NameCase{u"C:a.psr", u"a.psr"},
+                                           NameCase{u"D:\\\u00FCber \uFF01.psr", u"\u00FCber \uFF01.psr"},
+                                           NameCase{u"/home/user/a.psr", u"/home/user/a.psr"}
+#else
+                                           NameCase{u"/home/user/headset.psr", u"headset.psr"},
+                                           NameCase{u"/home/user/", u""},
                                            NameCase{u"/data/\u00FCber \uFF01.psr", u"\u00FCber \uFF01.psr"},
-                                           NameCase{u"C:\\files\\a.psr", u"C:\\files\\a.psr"}));
+                                           NameCase{u"C:\\files\\a.psr", u"C:\\files\\a.psr"}
+#endif
+                                           ));
 
-// A directory holding one of each kind of entry, removed afterwards.
+// A directory holding one of each kind of entry.
 class FileExistsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vcl_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::FILE* file = std::fopen(Path("file.psr").c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fclose(file);
-    ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
-    ASSERT_EQ(symlink(Path("file.psr").c_str(), Path("link").c_str()), 0);
-    ASSERT_EQ(symlink(Path("gone").c_str(), Path("broken").c_str()), 0);
-  }
-  void TearDown() override {
-    for (const char* entry : {"file.psr", "link", "broken"}) std::remove(Path(entry).c_str());
-    rmdir(Path("folder").c_str());
-    rmdir(dir_.c_str());
+    std::ofstream(Path(u"file.psr")).put('x');
+    std::ofstream(Path(u"\u00FCber \uFF01.psr")).put('x');
+    std::filesystem::create_directory(Path(u"folder"));
   }
 
-  std::string Path(const std::string& entry) const { return dir_ + "/" + entry; }
-  bool Exists(const std::string& entry) const { return FileExists(ansi::FromUtf8(Path(entry))); }
+  std::filesystem::path Path(const std::u16string& entry) const { return dir_.Path() / entry; }
+  bool Exists(const std::u16string& entry) const { return FileExists(Path(entry).u16string()); }
 
-  std::string dir_;
+  vcl_test::TempDir dir_{"vcl_files_"};
 };
 
 TEST_F(FileExistsTest, TrueOnlyForEntriesThatAreNotDirectories) {
-  EXPECT_TRUE(Exists("file.psr"));
-  EXPECT_TRUE(Exists("link"));
-  EXPECT_FALSE(Exists("folder"));
-  EXPECT_FALSE(Exists("missing"));
-  EXPECT_FALSE(Exists("broken"));
+  EXPECT_TRUE(Exists(u"file.psr"));
+  EXPECT_TRUE(Exists(u"\u00FCber \uFF01.psr"));
+  EXPECT_FALSE(Exists(u"folder"));
+  EXPECT_FALSE(Exists(u"missing"));
 }
+
+#ifndef _WIN32
+// Symbolic links need privileges on Windows.
+TEST_F(FileExistsTest, LinksCountByWhatTheyPointTo) {
+  std::filesystem::create_symlink(Path(u"file.psr"), Path(u"link"));
+  std::filesystem::create_symlink(Path(u"gone"), Path(u"broken"));
+  EXPECT_TRUE(Exists(u"link"));
+  EXPECT_FALSE(Exists(u"broken"));
+}
+#endif
 
 TEST_F(FileExistsTest, FalseForNamesThatNameNoFile) {
   EXPECT_FALSE(FileExists(u""));
-  UnicodeString cut = ansi::FromUtf8(Path("file.psr"));
+  UnicodeString cut = Path(u"file.psr").u16string();
   cut += u'\0';
   cut += u"junk";
   EXPECT_FALSE(FileExists(cut));

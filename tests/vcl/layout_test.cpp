@@ -108,6 +108,7 @@ TEST_F(SampleLayoutTest, ControlsTakeTheirProperties) {
   EXPECT_FALSE(form->CheckBox1->Enabled);
   EXPECT_TRUE(form->StatusBar1->SimplePanel);
   EXPECT_EQ(form->OpenDialog1->Filter, u"*.psr|*.psr");
+  EXPECT_EQ(form->OpenDialog1->Title, u"Select the file");
 }
 
 TEST_F(SampleLayoutTest, TabOrdersAsWrittenAndNoneWhereUnset) {

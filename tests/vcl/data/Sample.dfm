@@ -71,6 +71,7 @@ object SampleForm: TSampleForm
   end
   object OpenDialog1: TOpenDialog
     Filter = '*.psr|*.psr'
+    Title = 'Select the file'
     Left = 400
     Top = 112
   end

@@ -1,0 +1,32 @@
+#include "gdi_cache.h"
+
+#include "frame.h"
+
+namespace vcl::win32 {
+
+GdiCache::~GdiCache() {
+  for (const auto& [key, font] : fonts_) ::DeleteObject(font);
+  for (const auto& [color, brush] : brushes_) ::DeleteObject(brush);
+}
+
+HFONT GdiCache::Font(const TFont& font) {
+  int styles = 0;
+  for (const TFontStyle style : font.Style) styles |= 1 << style;
+  const FontKey key{font.Name, font.Height, font.Charset, styles};
+  auto [entry, created] = fonts_.try_emplace(key, nullptr);
+  if (created) {
+    const LOGFONTW log = LogFontOf(font);
+    entry->second = ::CreateFontIndirectW(&log);
+  }
+  return entry->second;
+}
+
+HBRUSH GdiCache::Brush(TColor color) {
+  constexpr TColor kSystem = 0xFF000000;
+  if ((color & kSystem) == kSystem) return ::GetSysColorBrush(static_cast<int>(color & 0xFF));
+  auto [entry, created] = brushes_.try_emplace(color, nullptr);
+  if (created) entry->second = ::CreateSolidBrush(ColorOf(color));
+  return entry->second;
+}
+
+}  // namespace vcl::win32

@@ -1,0 +1,205 @@
+// The window layer on Win32: native windows and the system's own controls
+// and dialogs.
+#include "win32_backend.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "backend.h"
+#include "form_window.h"
+#include "frame.h"
+#include "gdi_cache.h"
+
+namespace vcl::win32 {
+namespace {
+
+// With the main form on the task bar, the other forms belong to it.
+bool IsOwned(const TForm& form) {
+  return Application != nullptr && Application->MainFormOnTaskBar && Application->MainForm() != nullptr &&
+         Application->MainForm() != &form;
+}
+
+class Win32Backend final : public Backend {
+ public:
+  Win32Backend() {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_BAR_CLASSES | ICC_STANDARD_CLASSES;
+    ::InitCommonControlsEx(&controls);
+  }
+
+  void ShowForm(TForm& form) override { Ensure(form).Show(!form.HasBeenShown()); }
+
+  void HideForm(TForm& form) override {
+    if (FormWindow* view = Find(form)) view->Hide();
+  }
+
+  void FormDestroyed(TForm& form) override { windows_.erase(&form); }
+
+  void Refresh() override {
+    for (auto& [form, view] : windows_) {
+      if (view->Handle() != nullptr) view->Refresh();
+    }
+  }
+
+  void RunLoop() override {
+    running_ = true;
+    MSG message{};
+    while (!quit_ && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (DialogKey(message)) continue;
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    running_ = false;
+  }
+
+  void Quit() override {
+    quit_ = true;
+    for (auto& [form, view] : windows_) {
+      if (view->Handle() != nullptr) view->Hide();
+    }
+    // Only a running loop takes it; a waiting one would end the next modal box.
+    if (running_) ::PostQuitMessage(0);
+  }
+
+  void MessageBox(const UnicodeString& title, const UnicodeString& text) override {
+    const HWND owner = ModalOwner();
+    const ModalScope modal(*this, owner);
+    ::MessageBoxW(owner, Wide(text).c_str(), Wide(title).c_str(), MB_OK | (owner == nullptr ? MB_TASKMODAL : 0));
+  }
+
+  std::optional<UnicodeString> ChooseFile(const TOpenDialog& dialog) override {
+    const HWND owner = ModalOwner();
+    const ModalScope modal(*this, owner);
+    const std::wstring filter = FilterList(dialog.Filter);
+    const std::wstring title = Wide(dialog.Title);
+    std::wstring file(32768, L'\0');
+    if (dialog.FileName.size() < file.size()) std::copy(dialog.FileName.begin(), dialog.FileName.end(), file.begin());
+    OPENFILENAMEW request{};
+    request.lStructSize = sizeof request;
+    request.hwndOwner = owner;
+    request.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+    request.nFilterIndex = 1;
+    request.lpstrFile = file.data();
+    request.nMaxFile = static_cast<DWORD>(file.size());
+    request.lpstrTitle = title.empty() ? nullptr : title.c_str();
+    request.Flags =
+        OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING;
+    if (!::GetOpenFileNameW(&request)) return std::nullopt;
+    return FromWide(file.c_str());
+  }
+
+  ScreenRect ClientRect(const TForm& form) const override {
+    if (const FormWindow* view = Find(form)) return view->ClientRect();
+    return {form.Left, form.Top, form.ClientWidth, form.ClientHeight};
+  }
+
+  std::optional<ScreenRect> MenuRect(const TMenuItem& menu) const override {
+    const auto* form = dynamic_cast<const TForm*>(menu.Owner);
+    const FormWindow* view = form != nullptr ? Find(*form) : nullptr;
+    return view != nullptr ? view->MenuRect(menu) : std::nullopt;
+  }
+
+  // The form's live window, or nullptr.
+  FormWindow* Find(const TForm& form) const {
+    const auto found = windows_.find(&form);
+    return found == windows_.end() || found->second->Handle() == nullptr ? nullptr : found->second.get();
+  }
+
+ private:
+  // While it lives, the forms other than the box's owner take no input; the
+  // box itself disables its owner.
+  class ModalScope {
+   public:
+    ModalScope(Win32Backend& backend, HWND owner) {
+      for (auto& [form, view] : backend.windows_) {
+        const HWND window = view->Handle();
+        if (window != nullptr && window != owner && ::IsWindowEnabled(window)) {
+          ::EnableWindow(window, FALSE);
+          disabled_.push_back(window);
+        }
+      }
+    }
+    ~ModalScope() {
+      for (const HWND window : disabled_) {
+        if (::IsWindow(window)) ::EnableWindow(window, TRUE);
+      }
+    }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+   private:
+    std::vector<HWND> disabled_;
+  };
+
+  FormWindow& Ensure(TForm& form) {
+    if (FormWindow* view = Find(form)) return *view;
+    const HWND owner = IsOwned(form) ? Ensure(*Application->MainForm()).Handle() : nullptr;
+    auto view = std::make_unique<FormWindow>(form, owner, gdi_);
+    FormWindow& made = *view;
+    windows_[&form] = std::move(view);
+    return made;
+  }
+
+  // The active form, else the main form, else any shown form.
+  HWND ModalOwner() const {
+    HWND candidate = nullptr;
+    const HWND active = ::GetActiveWindow();
+    for (const auto& [form, view] : windows_) {
+      const HWND window = view->Handle();
+      if (window == nullptr || !::IsWindowVisible(window)) continue;
+      if (window == active) return window;
+      if (candidate == nullptr || (Application != nullptr && form == Application->MainForm())) candidate = window;
+    }
+    return candidate;
+  }
+
+  // Tab, the arrow keys and Return move and click as in a dialog.
+  bool DialogKey(MSG& message) const {
+    if (message.hwnd == nullptr) return false;
+    const HWND root = ::GetAncestor(message.hwnd, GA_ROOT);
+    for (const auto& [form, view] : windows_) {
+      if (view->Handle() == root) return ::IsDialogMessageW(root, &message) != 0;
+    }
+    return false;
+  }
+
+  GdiCache gdi_;
+  std::map<const TForm*, std::unique_ptr<FormWindow>> windows_;
+  bool quit_ = false;
+  bool running_ = false;
+};
+
+Win32Backend& TheBackend() {
+  // Never destroyed: forms may still be freed, and tell it, after the
+  // statics of this file are gone.
+  static Win32Backend* const backend = new Win32Backend;
+  return *backend;
+}
+
+}  // namespace
+
+HWND FormHandle(const TForm& form) {
+  const FormWindow* view = TheBackend().Find(form);
+  return view != nullptr ? view->Handle() : nullptr;
+}
+
+HWND ControlHandle(const TControl& control) {
+  const TForm* form = control.ParentForm();
+  const FormWindow* view = form != nullptr ? TheBackend().Find(*form) : nullptr;
+  return view != nullptr ? view->ControlHandle(control) : nullptr;
+}
+
+void ProcessMessages() {
+  MSG message{};
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) continue;  // the loop's business, not this one's
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+}  // namespace vcl::win32
+
+vcl::Backend& vcl::CurrentBackend() { return win32::TheBackend(); }

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""End to end: the sample form of the FLTK tests, built on the Win32 backend,
+run under Wine on a private X display and driven with xdotool at the places
+the automation file gives, as the Windows end-to-end tests will drive the
+program: buttons, check box, typing, the open dialog, a menu item and its
+message box, and the close box.
+
+usage: sample_test.py WINE_RUN PROGRAM ARTIFACTS
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "e2e"))
+sys.path.insert(0, os.path.join(here, "..", "fltk"))
+from xsession import XSession, wait_focused, wait_for  # noqa: E402
+from sample_test import (CAPTION, CONNECTED, HOWTO_START, MERGED, TIMEOUT, Driver, Failure,  # noqa: E402
+                         check, control, form)
+
+
+def windows_path(unix_path):
+    """What Wine's programs call a Unix path: Z: is the root."""
+    return "Z:" + unix_path.replace("/", "\\")
+
+
+def clicks_land_where_the_file_says(driver):
+    state = driver.wait_state(lambda s: s["forms"] and form(s)["visible"], "the sample form")
+    driver.window_id(CAPTION)
+    wait_focused(driver.env, CAPTION)
+    driver.click(control(state, "Button1"))
+    state = driver.wait_state(lambda s: control(s, "Label1")["text"] == CONNECTED, "Button1's handler")
+    check(control(state, "StatusBar1")["text"] == MERGED, "the status line after Connect")
+    return state
+
+
+def disabled_button_takes_no_click(driver, state):
+    check(not control(state, "Button2")["enabled"], "Button2 is disabled")
+    driver.click(control(state, "Button2"))
+    driver.click(control(state, "CheckBox1"))
+    state = driver.wait_state(lambda s: control(s, "CheckBox1")["checked"], "the check box ticked")
+    check(control(state, "Label1")["text"] == CONNECTED, "a click on the disabled button was delivered")
+    return state
+
+
+def typing_reaches_the_model(driver, state):
+    driver.click(control(state, "Edit1"))
+    driver.run("xdotool", "type", "--delay", "20", "headset.psr")
+    return driver.wait_state(lambda s: control(s, "Edit1")["text"] == "headset.psr", "the typed text")
+
+
+def open_dialog_gives_the_chosen_path(driver, state, artifacts, psr_file):
+    driver.click(control(state, "Button3"))
+    driver.wait_state(lambda s: s["openDialog"], "the open dialog")
+    driver.window_id("Open")
+    wait_focused(driver.env, "Open")
+    driver.screenshot(os.path.join(artifacts, "win32-open.png"))
+    # The name field has the focus; the system's dialog does not complete names.
+    driver.run("xdotool", "type", "--delay", "20", windows_path(psr_file))
+    driver.run("xdotool", "key", "Return")
+    state = driver.wait_state(lambda s: not s["openDialog"], "the open dialog to close")
+    chosen = control(state, "Edit1")["text"]
+    check(chosen.lower() == windows_path(psr_file).lower(), f"chosen file {chosen!r}")
+    return state
+
+
+def menu_item_shows_a_message_box(driver, state, artifacts, program):
+    driver.click(form(state)["menu"][0])
+    driver.run("xdotool", "key", "Down", "Return")
+    box = driver.wait_state(lambda s: s["messageBox"], "the message box")["messageBox"]
+    title = os.path.splitext(os.path.basename(program))[0]
+    check(box["title"] == title, f"message box title {box['title']!r}")
+    check(box["text"].startswith(HOWTO_START), f"message box text {box['text']!r}")
+    driver.window_id(title)
+    wait_focused(driver.env, title)
+    driver.screenshot(os.path.join(artifacts, "win32-message.png"))
+    driver.run("xdotool", "key", "Return")
+    driver.wait_state(lambda s: s["messageBox"] is None, "the message box to close")
+
+
+def close_box_ends_the_program(driver, app):
+    wait_focused(driver.env, CAPTION)
+    driver.run("xdotool", "key", "alt+F4")
+    status = app.wait(timeout=TIMEOUT)
+    check(status == 0, f"the program ended with {status}")
+
+
+def main(argv):
+    if len(argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    wine_run, program, artifacts = os.path.abspath(argv[1]), os.path.abspath(argv[2]), argv[3]
+    os.makedirs(artifacts, exist_ok=True)
+    with XSession() as session, tempfile.TemporaryDirectory() as scratch:
+        state_path = os.path.join(scratch, "state.json")
+        psr_file = os.path.join(scratch, "headset.psr")
+        with open(psr_file, "w", encoding="utf-8") as f:
+            f.write("&0108 = 6154\n")
+        env = dict(session.env, VCL_STATE_FILE=windows_path(state_path))
+        app = subprocess.Popen([wine_run, program], env=env, cwd=scratch)
+        try:
+            driver = Driver(session, state_path)
+            state = clicks_land_where_the_file_says(driver)
+            state = disabled_button_takes_no_click(driver, state)
+            state = typing_reaches_the_model(driver, state)
+            driver.screenshot(os.path.join(artifacts, "win32-sample.png"))
+            state = open_dialog_gives_the_chosen_path(driver, state, artifacts, psr_file)
+            menu_item_shows_a_message_box(driver, state, artifacts, program)
+            close_box_ends_the_program(driver, app)
+        except (Failure, TimeoutError, subprocess.SubprocessError) as error:
+            print(f"FAILED: {error}", file=sys.stderr)
+            return 1
+        finally:
+            if app.poll() is None:
+                app.kill()
+                app.wait()
+            # The prefix's Wine processes end before the display goes.
+            subprocess.run(["wineserver", "-k"], env=env, timeout=TIMEOUT, check=False)
+    print("sample form driven end to end on Win32: OK")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,532 @@
+// The Win32 backend with real windows under a display: each test shows the
+// sample layout and asks the system what it made of it.
+#include <gtest/gtest.h>
+
+#include <cwctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Sample.dfm.h"
+#include "automation.h"
+#include "backend.h"
+#include "vcl.h"
+#include "win32_backend.h"
+// The control ids of the open dialog; after the Win32 headers.
+#include <dlgs.h>
+
+namespace {
+
+using vcl::win32::ControlHandle;
+using vcl::win32::FormHandle;
+
+class TSampleForm : public TForm {
+ public:
+  TLabel* Label1 = nullptr;
+  TEdit* Edit1 = nullptr;
+  TButton* Button1 = nullptr;
+  TCheckBox* CheckBox1 = nullptr;
+  TStatusBar* StatusBar1 = nullptr;
+  TOpenDialog* OpenDialog1 = nullptr;
+  TMenuItem* F1 = nullptr;
+  TMenuItem* Howto1 = nullptr;
+  TMenuItem* Exit1 = nullptr;
+
+  int button_clicks = 0;
+  int howto_picks = 0;
+  int close_calls = 0;
+
+  void Button1Click(TObject*) { ++button_clicks; }
+  void Howto1Click(TObject*) { ++howto_picks; }
+  void FormClose(TObject*, TCloseAction&) { ++close_calls; }
+
+  explicit TSampleForm(TComponent* Owner) : TForm(Owner) {
+    LoadLayout(kSampleLayout, LayoutBindings()
+                                  .Component("Label1", Label1)
+                                  .Component("Edit1", Edit1)
+                                  .Component("Button1", Button1)
+                                  .Component("CheckBox1", CheckBox1)
+                                  .Component("StatusBar1", StatusBar1)
+                                  .Component("OpenDialog1", OpenDialog1)
+                                  .Component("F1", F1)
+                                  .Component("Howto1", Howto1)
+                                  .Component("Exit1", Exit1)
+                                  .Handler("Button1Click", this, &TSampleForm::Button1Click)
+                                  .Handler("Howto1Click", this, &TSampleForm::Howto1Click)
+                                  .Handler("FormClose", this, &TSampleForm::FormClose));
+  }
+};
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
+std::wstring TextOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+DWORD StyleOf(HWND window) { return static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE)); }
+DWORD ExStyleOf(HWND window) { return static_cast<DWORD>(::GetWindowLongW(window, GWL_EXSTYLE)); }
+
+std::wstring MenuText(HMENU menu, UINT position) {
+  wchar_t text[128] = {};
+  ::GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
+  return text;
+}
+
+// The control's place in its form's client area.
+RECT PlaceOf(HWND control) {
+  RECT rect{};
+  ::GetWindowRect(control, &rect);
+  ::MapWindowPoints(nullptr, ::GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+LOGFONTW FontOf(HWND control) {
+  LOGFONTW log{};
+  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)), sizeof log, &log);
+  return log;
+}
+
+// Runs `act` once the system's own modal loop runs: a thread timer is
+// delivered by whatever loop is pumping. It fires again until act says done.
+class WhenModal {
+ public:
+  explicit WhenModal(std::function<bool()> act) {
+    Current() = std::move(act);
+    timer_ = ::SetTimer(nullptr, 0, 20, Fire);
+  }
+  ~WhenModal() {
+    ::KillTimer(nullptr, timer_);
+    Current() = nullptr;
+  }
+  WhenModal(const WhenModal&) = delete;
+  WhenModal& operator=(const WhenModal&) = delete;
+
+ private:
+  static std::function<bool()>& Current() {
+    static std::function<bool()> act;
+    return act;
+  }
+  static void CALLBACK Fire(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (Current() && Current()()) {
+      ::KillTimer(nullptr, timer);
+      Current() = nullptr;
+    }
+  }
+  UINT_PTR timer_;
+};
+
+// The dialog box with this title, when one is up.
+HWND DialogTitled(const std::wstring& title) { return ::FindWindowW(L"#32770", title.c_str()); }
+
+class Win32WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application->Initialize();
+    Application->MainFormOnTaskBar = true;
+    Application->CreateForm(form_);  // the layout makes it visible
+    window_ = FormHandle(*form_);
+    ASSERT_NE(window_, nullptr);
+    vcl::win32::ProcessMessages();
+  }
+  void TearDown() override {
+    vcl::ResetApplication();
+    vcl::win32::ProcessMessages();
+  }
+
+  TControl& Control(const std::u16string& name) const {
+    for (TControl* control : form_->Controls()) {
+      if (control->Name == name) return *control;
+    }
+    throw std::runtime_error("no control " + ansi::ToUtf8(name));
+  }
+
+  void Refresh() { vcl::CurrentBackend().Refresh(); }
+
+  TSampleForm* form_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+TEST_F(Win32WindowTest, ClientAreaHasTheLayoutsSizeBelowTheMenuBar) {
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  EXPECT_EQ(client.right, 479);
+  EXPECT_EQ(client.bottom, 215);
+  ASSERT_NE(::GetMenu(window_), nullptr);
+  POINT origin{0, 0};
+  ::ClientToScreen(window_, &origin);
+  const vcl::ScreenRect rect = vcl::CurrentBackend().ClientRect(*form_);
+  EXPECT_EQ(rect.x, origin.x);
+  EXPECT_EQ(rect.y, origin.y);
+  EXPECT_EQ(rect.width, 479);
+  EXPECT_EQ(rect.height, 215);
+  RECT bar{};
+  ASSERT_TRUE(::GetMenuItemRect(window_, ::GetMenu(window_), 0, &bar));
+  EXPECT_LE(bar.bottom, origin.y);
+}
+
+TEST_F(Win32WindowTest, FrameIsFixedWithTheLayoutsButtonsAndStaysOnTop) {
+  const DWORD style = StyleOf(window_);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), DWORD{WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX});
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0u);
+  EXPECT_TRUE(ExStyleOf(window_) & WS_EX_TOPMOST);
+  EXPECT_EQ(ClassOf(window_), L"TSampleForm");
+  EXPECT_EQ(TextOf(window_), L"Sample");
+}
+
+TEST_F(Win32WindowTest, FirstShowingCentresTheFormLaterOnesKeepItsPlace) {
+  RECT frame{};
+  ::GetWindowRect(window_, &frame);
+  EXPECT_NEAR((frame.left + frame.right) / 2, ::GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+  EXPECT_NEAR((frame.top + frame.bottom) / 2, ::GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+  ::SetWindowPos(window_, nullptr, 100, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  form_->Hide();
+  EXPECT_FALSE(::IsWindowVisible(window_));
+  form_->Show();
+  EXPECT_TRUE(::IsWindowVisible(window_));
+  ::GetWindowRect(window_, &frame);
+  EXPECT_EQ(frame.left, 100);
+  EXPECT_EQ(frame.top, 120);
+}
+
+TEST_F(Win32WindowTest, WindowsCarryTheProgramsIcon) {
+  const HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), L"MAINICON");
+  ASSERT_NE(icon, nullptr) << "the test program has no MAINICON resource";
+  EXPECT_EQ(reinterpret_cast<HICON>(::GetClassLongPtrW(window_, GCLP_HICON)), icon);
+  EXPECT_NE(::GetClassLongPtrW(window_, GCLP_HICONSM), 0u);
+}
+
+// Version 6 lives apart from the system's version 5, in the side-by-side
+// store, and the loader takes it only when the manifest asks for it.
+TEST_F(Win32WindowTest, ManifestBringsVersion6OfTheCommonControls) {
+  wchar_t path[MAX_PATH] = {};
+  ASSERT_NE(::GetModuleFileNameW(::GetModuleHandleW(L"comctl32.dll"), path, MAX_PATH), 0u);
+  std::wstring lower = path;
+  for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+  EXPECT_NE(lower.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6."), std::wstring::npos) << lower;
+}
+
+struct ControlCase {
+  std::u16string name;
+  std::wstring window_class;
+  std::wstring text;
+  DWORD style;  // that must be there
+  DWORD ex_style;
+  RECT place;  // in the client area
+};
+
+void PrintTo(const ControlCase& control, std::ostream* out) { *out << ansi::ToUtf8(control.name); }
+
+class Win32ControlTest : public Win32WindowTest, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(Win32ControlTest, IsTheSystemsOwnControlAtItsDesignedPlace) {
+  const ControlCase& expected = GetParam();
+  const HWND control = ControlHandle(Control(expected.name));
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(::GetParent(control), window_);
+  EXPECT_EQ(ClassOf(control), expected.window_class);
+  EXPECT_EQ(TextOf(control), expected.text);
+  EXPECT_EQ(StyleOf(control) & expected.style, expected.style) << std::hex << StyleOf(control);
+  EXPECT_EQ(ExStyleOf(control) & expected.ex_style, expected.ex_style) << std::hex << ExStyleOf(control);
+  const RECT place = PlaceOf(control);
+  EXPECT_EQ(place.left, expected.place.left);
+  EXPECT_EQ(place.top, expected.place.top);
+  EXPECT_EQ(place.right, expected.place.right);
+  EXPECT_EQ(place.bottom, expected.place.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sample, Win32ControlTest,
+    ::testing::Values(
+        ControlCase{u"Edit1",
+                    L"Edit",
+                    L"",
+                    ES_AUTOHSCROLL | WS_TABSTOP | WS_VISIBLE,
+                    WS_EX_CLIENTEDGE,
+                    {8, 57, 8 + 377, 57 + 35}},
+        ControlCase{
+            u"Button1", L"Button", L"Connect", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, {8, 114, 8 + 185, 114 + 41}},
+        ControlCase{u"CheckBox1",
+                    L"Button",
+                    L"Pre-AMP ",
+                    BS_CHECKBOX | WS_TABSTOP | WS_VISIBLE,
+                    0,
+                    {256, 139, 256 + 97, 139 + 17}},
+        // Along the bottom, the whole width of the client area.
+        ControlCase{u"StatusBar1", STATUSCLASSNAMEW, L"", WS_VISIBLE, 0, {0, 176, 479, 215}}),
+    [](const auto& info) { return ansi::ToUtf8(info.param.name); });
+
+TEST_F(Win32WindowTest, CheckBoxIsOneTheModelTicks) {
+  const HWND box = ControlHandle(*form_->CheckBox1);
+  EXPECT_EQ(StyleOf(box) & BS_TYPEMASK, DWORD{BS_CHECKBOX});  // not one that ticks itself
+  EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+TEST_F(Win32WindowTest, AutoSizedLabelFitsItsCaption) {
+  const HWND label = ControlHandle(*form_->Label1);
+  EXPECT_EQ(ClassOf(label), L"Static");
+  EXPECT_EQ(TextOf(label), L"Please select the file");
+  EXPECT_EQ(StyleOf(label) & WS_TABSTOP, 0u);
+  HDC dc = ::GetDC(label);
+  const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, L"Please select the file", 22, &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(label, dc);
+  const RECT place = PlaceOf(label);
+  EXPECT_EQ(place.left, 8);
+  EXPECT_EQ(place.top, 16);
+  EXPECT_EQ(place.right - place.left, size.cx);
+  EXPECT_EQ(place.bottom - place.top, size.cy);
+}
+
+TEST_F(Win32WindowTest, ControlsAreStackedInTabOrder) {
+  std::vector<HWND> stacked;
+  for (HWND child = ::GetWindow(window_, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    stacked.push_back(child);
+  }
+  const std::vector<HWND> expected{ControlHandle(*form_->Button1), ControlHandle(*form_->Edit1),
+                                   ControlHandle(*form_->CheckBox1), ControlHandle(*form_->Label1),
+                                   ControlHandle(*form_->StatusBar1)};
+  EXPECT_EQ(stacked, expected);
+}
+
+TEST_F(Win32WindowTest, DisabledControlsAreGreyedUntilTheModelEnablesThem) {
+  EXPECT_FALSE(::IsWindowEnabled(ControlHandle(*form_->Button1)));
+  EXPECT_FALSE(::IsWindowEnabled(ControlHandle(*form_->CheckBox1)));
+  EXPECT_TRUE(::IsWindowEnabled(ControlHandle(*form_->Edit1)));
+  form_->Button1->Enabled = true;
+  Refresh();
+  EXPECT_TRUE(::IsWindowEnabled(ControlHandle(*form_->Button1)));
+}
+
+struct FontCase {
+  std::u16string control;
+  LONG weight;
+  bool italic;
+};
+
+void PrintTo(const FontCase& font, std::ostream* out) { *out << ansi::ToUtf8(font.control); }
+
+class Win32FontTest : public Win32WindowTest, public ::testing::WithParamInterface<FontCase> {};
+
+TEST_P(Win32FontTest, IsTheLayoutsFaceAtItsPixelHeight) {
+  const LOGFONTW font = FontOf(ControlHandle(Control(GetParam().control)));
+  EXPECT_EQ(std::wstring(font.lfFaceName), L"Consolas");
+  EXPECT_EQ(font.lfHeight, -16);
+  EXPECT_EQ(font.lfWeight, GetParam().weight);
+  EXPECT_EQ(font.lfItalic != 0, GetParam().italic);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, Win32FontTest,
+                         ::testing::Values(FontCase{u"Button1", FW_NORMAL, false},  // the form's
+                                           FontCase{u"Edit1", FW_NORMAL, false},
+                                           FontCase{u"Label1", FW_BOLD, true}),  // its own
+                         [](const auto& info) { return ansi::ToUtf8(info.param.control); });
+
+TEST_F(Win32WindowTest, BackgroundIsTheFormsColour) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 8, 8);
+  const HGDIOBJ old = ::SelectObject(dc, bitmap);
+  for (const TColor color : {clWindow, clBtnFace, TColor{0x00336699}}) {
+    form_->Color = color;
+    ::SendMessageW(window_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    const COLORREF expected = color == clWindow    ? ::GetSysColor(COLOR_WINDOW)
+                              : color == clBtnFace ? ::GetSysColor(COLOR_BTNFACE)
+                                                   : RGB(0x99, 0x66, 0x33);
+    EXPECT_EQ(::GetPixel(dc, 4, 4), expected) << std::hex << color;
+  }
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+}
+
+TEST_F(Win32WindowTest, StatusBarShowsTheSimpleText) {
+  const HWND bar = ControlHandle(*form_->StatusBar1);
+  EXPECT_TRUE(::SendMessageW(bar, SB_ISSIMPLE, 0, 0));
+  form_->StatusBar1->SimpleText = u" Merge succeed\uFF01";
+  Refresh();
+  wchar_t text[64] = {};
+  // In simple mode the text is read back from the first pane, index 0.
+  ::SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(std::wstring(text), L" Merge succeed\uFF01");
+}
+
+TEST_F(Win32WindowTest, MenuBarShowsTheItemsAndFollowsTheModel) {
+  const HMENU bar = ::GetMenu(window_);
+  ASSERT_EQ(::GetMenuItemCount(bar), 1);
+  EXPECT_EQ(MenuText(bar, 0), L"Help");
+  const HMENU help = ::GetSubMenu(bar, 0);
+  ASSERT_NE(help, nullptr);
+  ASSERT_EQ(::GetMenuItemCount(help), 2);
+  EXPECT_EQ(MenuText(help, 0), L"How to enter merge mode");
+  EXPECT_EQ(MenuText(help, 1), L"Exit");
+  EXPECT_FALSE(::GetMenuState(help, 0, MF_BYPOSITION) & MF_GRAYED);
+  EXPECT_TRUE(::GetMenuState(help, 1, MF_BYPOSITION) & MF_GRAYED);
+  form_->Exit1->Enabled = true;
+  form_->F1->Caption = u"&Help";
+  Refresh();
+  EXPECT_FALSE(::GetMenuState(help, 1, MF_BYPOSITION) & MF_GRAYED);
+  EXPECT_EQ(MenuText(bar, 0), L"&Help");
+}
+
+TEST_F(Win32WindowTest, MenuRectIsTheTitleOnTheBar) {
+  RECT title{};
+  ASSERT_TRUE(::GetMenuItemRect(window_, ::GetMenu(window_), 0, &title));
+  const std::optional<vcl::ScreenRect> rect = vcl::CurrentBackend().MenuRect(*form_->F1);
+  ASSERT_TRUE(rect.has_value());
+  EXPECT_EQ(rect->x, title.left);
+  EXPECT_EQ(rect->y, title.top);
+  EXPECT_EQ(rect->width, title.right - title.left);
+  EXPECT_EQ(rect->height, title.bottom - title.top);
+  EXPECT_GT(rect->width, 0);
+  EXPECT_FALSE(vcl::CurrentBackend().MenuRect(*form_->Howto1).has_value());  // an item, not a title
+}
+
+TEST_F(Win32WindowTest, RefreshCopiesTheModelWithoutMovingTheCursor) {
+  const HWND edit = ControlHandle(*form_->Edit1);
+  form_->Edit1->Text = u"headset.psr";
+  Refresh();
+  EXPECT_EQ(TextOf(edit), L"headset.psr");
+  ::SendMessageW(edit, EM_SETSEL, 3, 3);
+  Refresh();
+  DWORD start = 0;
+  ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+  EXPECT_EQ(start, 3u);
+
+  form_->Caption = u"Renamed \uFF01";
+  form_->Button1->Caption = u"Go";
+  form_->CheckBox1->Visible = false;
+  form_->CheckBox1->Checked = false;
+  Refresh();
+  EXPECT_EQ(TextOf(window_), L"Renamed \uFF01");
+  EXPECT_EQ(TextOf(ControlHandle(*form_->Button1)), L"Go");
+  EXPECT_FALSE(::IsWindowVisible(ControlHandle(*form_->CheckBox1)));
+  EXPECT_EQ(::SendMessageW(ControlHandle(*form_->CheckBox1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+TEST_F(Win32WindowTest, TypingReachesTheModel) {
+  ::SetWindowTextW(ControlHandle(*form_->Edit1), L"typed \uFF01");  // the edit box tells its parent
+  EXPECT_EQ(form_->Edit1->Text, u"typed \uFF01");
+}
+
+TEST_F(Win32WindowTest, ClickOnAButtonRunsItsHandler) {
+  form_->Button1->Enabled = true;
+  Refresh();
+  ::SendMessageW(ControlHandle(*form_->Button1), BM_CLICK, 0, 0);
+  EXPECT_EQ(form_->button_clicks, 1);
+}
+
+TEST_F(Win32WindowTest, CheckBoxShowsWhatTheModelDecides) {
+  const HWND box = ControlHandle(*form_->CheckBox1);
+  form_->CheckBox1->Enabled = true;
+  Refresh();
+  ::SendMessageW(box, BM_CLICK, 0, 0);
+  EXPECT_FALSE(form_->CheckBox1->Checked);
+  EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  // A form that takes no input refuses the click: the box stays as it was.
+  form_->Enabled = false;
+  Refresh();
+  ::SendMessageW(window_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(box), BN_CLICKED), reinterpret_cast<LPARAM>(box));
+  EXPECT_FALSE(form_->CheckBox1->Checked);
+  EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_FALSE(::IsWindowEnabled(window_));
+}
+
+TEST_F(Win32WindowTest, MenuCommandRunsTheItemsHandler) {
+  const HMENU help = ::GetSubMenu(::GetMenu(window_), 0);
+  ::SendMessageW(window_, WM_COMMAND, MAKEWPARAM(::GetMenuItemID(help, 0), 0), 0);
+  EXPECT_EQ(form_->howto_picks, 1);
+}
+
+TEST_F(Win32WindowTest, CloseBoxAsksTheModelWhichHidesAndEnds) {
+  ::SendMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(form_->close_calls, 1);
+  EXPECT_FALSE(form_->Visible);
+  EXPECT_FALSE(::IsWindowVisible(window_));
+  EXPECT_TRUE(::IsWindow(window_));  // hidden, not destroyed
+  EXPECT_TRUE(Application->Terminated());
+  vcl::CurrentBackend().RunLoop();  // returns at once
+}
+
+TEST_F(Win32WindowTest, OtherFormsBelongToTheMainForm) {
+  TSampleForm* other = nullptr;
+  Application->CreateForm(other);
+  const HWND window = FormHandle(*other);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(::GetWindow(window, GW_OWNER), window_);
+  EXPECT_EQ(::GetWindow(window_, GW_OWNER), nullptr);
+  delete other;
+  EXPECT_FALSE(::IsWindow(window));
+}
+
+TEST_F(Win32WindowTest, MessageBoxIsTitledWithTheApplicationAndOwnedByTheForm) {
+  HWND box = nullptr;
+  std::wstring text;
+  std::string state;
+  const WhenModal dismiss([&] {
+    box = DialogTitled(L"vcl_win32_window_tests");
+    if (box == nullptr) return false;
+    wchar_t shown[256] = {};
+    ::GetDlgItemTextW(box, 0xFFFF, shown, 256);  // the box's text
+    text = shown;
+    state = vcl::automation::StateJson();
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), window_);
+    ::SendMessageW(box, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  ShowMessage(u"Please select a file \uFF01");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(text, L"Please select a file \uFF01");
+  EXPECT_NE(state.find("\"messageBox\": {\"title\": \"vcl_win32_window_tests\""), std::string::npos) << state;
+}
+
+TEST_F(Win32WindowTest, OpenDialogTakesTheTitleAndTheFilterAndGivesTheChosenPath) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / L"vcl win32 \u00FCber.psr";
+  std::ofstream(file).put('x');
+  HWND dialog = nullptr;
+  std::wstring filter;
+  bool listed_as_open = false;
+  const WhenModal choose([&] {
+    dialog = DialogTitled(L"Select the file");
+    if (dialog == nullptr) return false;
+    EXPECT_EQ(::GetWindow(dialog, GW_OWNER), window_);
+    wchar_t shown[64] = {};
+    ::SendDlgItemMessageW(dialog, cmb1, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(shown));
+    filter = shown;
+    listed_as_open = vcl::automation::StateJson().find("\"openDialog\": true") != std::string::npos;
+    // The name field of the dialog, then OK, as a user typing the path would.
+    ::SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(file.c_str()));
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  const bool accepted = form_->OpenDialog1->Execute();
+  std::filesystem::remove(file);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(filter, L"*.psr");
+  EXPECT_TRUE(listed_as_open);
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(std::filesystem::path(form_->OpenDialog1->FileName), file);
+}
+
+TEST_F(Win32WindowTest, CancelledOpenDialogLeavesTheFileName) {
+  form_->OpenDialog1->FileName = u"C:\\before.psr";
+  const WhenModal cancel([] {
+    const HWND dialog = DialogTitled(L"Select the file");
+    if (dialog != nullptr) ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return dialog != nullptr;
+  });
+  EXPECT_FALSE(form_->OpenDialog1->Execute());
+  EXPECT_EQ(form_->OpenDialog1->FileName, u"C:\\before.psr");
+}
+
+}  // namespace
