@@ -2,7 +2,9 @@
 """End-to-end roads: the real tarvelle, the real simulated library, a device
 folder of the road's own, and only real X input.
 
-    roads.py --tarvelle BIN --sim BIN --examples DIR --artifacts DIR ROAD...
+    roads.py --tarvelle BIN --sim BIN --examples DIR --artifacts DIR [--wine WINE_RUN] ROAD...
+
+With --wine, both programs are Windows programs, started through WINE_RUN.
 """
 import argparse
 import os
@@ -12,7 +14,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tarvelle_driver import Tarvelle  # noqa: E402
+from tarvelle_driver import Native, Tarvelle, Wine  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 HOWTO = ("To enter DFU mode, plug in USB cable to the device, press PTT and answer key at the same time and hold "
@@ -32,24 +34,28 @@ class Road:
         self.home = home
         self.name = name
         self.apps = []
+        self.platform = Wine(options.wine) if options.wine else Native
 
     def sim(self, *arguments, check=True):
-        env = dict(os.environ, TESTENGINE_HOME=str(self.home))
-        return subprocess.run([self.options.sim, *arguments], env=env, capture_output=True, text=True,
-                              check=check, timeout=30)
+        # The session's display: under Wine the first program starts the services every later one shares.
+        env = dict(self.session.env, TESTENGINE_HOME=self.platform.path(self.home))
+        return subprocess.run([*self.platform.launcher, self.options.sim, *arguments], env=env,
+                              capture_output=True, text=True, check=check, timeout=60)
 
     def store(self):
         return (self.home / "usbbt0.psr").read_bytes()
 
-    def start(self, tag="main"):
-        app = Tarvelle(self.options.tarvelle, self.session, self.home, self.home.parent / f"state-{tag}.json")
+    def start(self, tag="main", codepage=None):
+        app = Tarvelle(self.options.tarvelle, self.session, self.home, self.home.parent / f"state-{tag}.json",
+                       codepage, self.platform)
         self.apps.append(app)
         return app
 
-    def open_file(self, app, name):
+    def open_file(self, app, name, folder=None, shown=None):
         app.click("Form1", "Button2")
-        app.choose_file(pathlib.Path(self.options.examples) / name)
-        app.wait(lambda s: app.text("Form1", "Edit1") == name, f"{name} chosen")
+        app.choose_file(pathlib.Path(folder or self.options.examples) / name)
+        shown = shown or name
+        app.wait(lambda s: app.text("Form1", "Edit1") == shown, f"{shown} chosen")
 
     def connect(self, app, expected=" Device connected"):
         app.click("Form1", "Button1")
@@ -151,14 +157,37 @@ def close_while_connected(road):
     assert road.sim("get", "0108").returncode == 0, "the device opens again at once"
 
 
+def codepage_950(road):
+    """Under code page 950 the merge texts still read right, and a path with a character the code page lacks
+    reaches the library with '?' in its place, which no file can be named, so the merge fails."""
+    road.sim("plug")
+    before = road.store()
+    folder = road.home.parent
+    (folder / "\u8033\u6a5f\U0001F3A7.psr").write_bytes((pathlib.Path(road.options.examples) /
+                                                          "headset.psr").read_bytes())
+    app = road.start(codepage=950)
+    road.open_file(app, "\u8033\u6a5f\U0001F3A7.psr", folder, shown="\u8033\u6a5f?.psr")
+    road.connect(app)
+    app.click("Form1", "Button3")
+    app.wait(lambda s: app.status() == MERGE_FAILED, "the merge to fail")
+    assert road.store() == before
+    road.open_file(app, "headset.psr")
+    road.connect(app)
+    app.click("Form1", "Button3")
+    app.wait(lambda s: app.status() == MERGE_SUCCEEDED, "the merge")
+    road.shot(app, "merged")
+    assert "Tarvelle Demo" in road.sim("show").stdout
+
+
 ROADS = {road.__name__: road for road in (typical, no_device, second_instance, broken_file, short_mic_key,
-                                           help_texts, close_while_connected)}
+                                           help_texts, close_while_connected, codepage_950)}
 
 
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--tarvelle", "--sim", "--examples", "--artifacts"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--wine")
     parser.add_argument("roads", nargs="+", choices=sorted(ROADS))
     options = parser.parse_args()
     with XSession() as session:
@@ -172,6 +201,9 @@ def main():
                 finally:
                     for app in road.apps:
                         app.stop()
+                    if options.wine:
+                        # Wine's own processes end before the display goes.
+                        subprocess.run(["wineserver", "-k"], timeout=30, check=False)
             print(f"{name}: ok")
     return 0
 

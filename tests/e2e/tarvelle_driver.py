@@ -16,18 +16,42 @@ STEP_TIMEOUT = 15  # seconds for a window to show the effect of one input
 CHOOSER_TITLE = "Open"
 
 
+class Native:
+    """How programs are started and name files here."""
+    launcher = []
+    codepage_variables = {950: {"ANSI_CODEPAGE": "950"}}
+
+    @staticmethod
+    def path(unix_path):
+        return str(unix_path)
+
+
+class Wine:
+    """Windows programs under Wine: the host's files are on drive Z:, and the
+    code page comes from the locale Wine starts in."""
+    codepage_variables = {950: {"LANG": "zh_TW.UTF-8", "LC_ALL": "", "LC_MESSAGES": "C"}}
+
+    def __init__(self, wine_run):
+        self.launcher = [wine_run]
+
+    @staticmethod
+    def path(unix_path):
+        return "Z:" + str(unix_path).replace("/", "\\")
+
+
 class Tarvelle:
     """One running tarvelle on an X session, with its own device folder."""
 
-    def __init__(self, binary, session, home, state_file, codepage=None):
+    def __init__(self, binary, session, home, state_file, codepage=None, platform=Native):
         self.session = session
         self.state_file = state_file
-        env = dict(session.env, TESTENGINE_HOME=str(home), VCL_STATE_FILE=str(state_file))
+        self.platform = platform
+        env = dict(session.env, TESTENGINE_HOME=platform.path(home), VCL_STATE_FILE=platform.path(state_file))
         if codepage:
-            env["ANSI_CODEPAGE"] = str(codepage)
+            env.update(platform.codepage_variables[codepage])
         if os.path.exists(state_file):
             os.remove(state_file)
-        self.process = subprocess.Popen([binary], env=env)
+        self.process = subprocess.Popen([*platform.launcher, binary], env=env)
         self.wait(lambda s: self._form(s, "Form1")["visible"], "the main window")
         wait_focused(session.env, self.form("Form1")["caption"])
 
@@ -103,7 +127,8 @@ class Tarvelle:
         """Answers the open dialog: the path pasted into its name field, then Return."""
         self.wait(lambda s: s["openDialog"], "the open dialog")
         # xclip stays behind to serve the clipboard; its farewell when the display ends is noise.
-        subprocess.run(["xclip", "-selection", "clipboard"], input=str(path).encode(), env=self.session.env,
+        subprocess.run(["xclip", "-selection", "clipboard"], input=self.platform.path(path).encode(),
+                       env=self.session.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=10)
         wait_focused(self.session.env, CHOOSER_TITLE)
         self.xdotool("key", "ctrl+a", "ctrl+v")
