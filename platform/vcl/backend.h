@@ -47,6 +47,9 @@ Backend& CurrentBackend();
 void DispatchClick(TControl& control);
 void DispatchMenu(TMenuItem& item);
 void DispatchClose(TForm& form);
+// Inside a catch block: shows what was thrown as ShowException does, an
+// Exception with its message, anything else with what() or nothing.
+void ShowCurrentException();
 // The user changed an edit box's text or a check box's state.
 void UserEdited(TEdit& edit, const UnicodeString& text);
 void UserToggled(TCheckBox& box, bool checked);

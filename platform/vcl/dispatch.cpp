@@ -22,14 +22,8 @@ template <class Handler>
 void RunHandler(Handler handler) {
   try {
     handler();
-  } catch (const Exception& exception) {
-    Application->ShowException(&exception);
-  } catch (const std::exception& exception) {
-    const Exception shown(ansi::FromUtf8(exception.what()));
-    Application->ShowException(&shown);
   } catch (...) {
-    const Exception shown{UnicodeString()};
-    Application->ShowException(&shown);
+    ShowCurrentException();
   }
 }
 
@@ -43,6 +37,20 @@ void Notify(const TNotifyEvent& handler, TObject* sender) {
 }
 
 }  // namespace
+
+void ShowCurrentException() {
+  try {
+    throw;
+  } catch (const Exception& exception) {
+    Application->ShowException(&exception);
+  } catch (const std::exception& exception) {
+    const Exception shown(ansi::FromUtf8(exception.what()));
+    Application->ShowException(&shown);
+  } catch (...) {
+    const Exception shown{UnicodeString()};
+    Application->ShowException(&shown);
+  }
+}
 
 void DispatchClick(TControl& control) {
   if (TakesInput(control)) {

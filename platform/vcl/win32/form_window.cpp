@@ -111,14 +111,8 @@ LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wparam,
   // catches what handlers throw, so this is what the layer itself threw.
   try {
     return self->OnMessage(message, wparam, lparam);
-  } catch (const Exception& exception) {
-    Application->ShowException(&exception);
-  } catch (const std::exception& exception) {
-    const Exception shown(ansi::FromUtf8(exception.what()));
-    Application->ShowException(&shown);
   } catch (...) {
-    const Exception shown{UnicodeString()};
-    Application->ShowException(&shown);
+    ShowCurrentException();
   }
   return 0;
 }

@@ -15,14 +15,12 @@ import tempfile
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "e2e"))
 sys.path.insert(0, os.path.join(here, "..", "fltk"))
+from tarvelle_driver import Wine  # noqa: E402
 from xsession import XSession, wait_focused, wait_for  # noqa: E402
 from sample_test import (CAPTION, CONNECTED, HOWTO_START, MERGED, TIMEOUT, Driver, Failure,  # noqa: E402
-                         check, control, form)
+                         check, control, disabled_button_takes_no_click, form, typing_reaches_the_model)
 
-
-def windows_path(unix_path):
-    """What Wine's programs call a Unix path: Z: is the root."""
-    return "Z:" + unix_path.replace("/", "\\")
+windows_path = Wine.path
 
 
 def clicks_land_where_the_file_says(driver):
@@ -33,21 +31,6 @@ def clicks_land_where_the_file_says(driver):
     state = driver.wait_state(lambda s: control(s, "Label1")["text"] == CONNECTED, "Button1's handler")
     check(control(state, "StatusBar1")["text"] == MERGED, "the status line after Connect")
     return state
-
-
-def disabled_button_takes_no_click(driver, state):
-    check(not control(state, "Button2")["enabled"], "Button2 is disabled")
-    driver.click(control(state, "Button2"))
-    driver.click(control(state, "CheckBox1"))
-    state = driver.wait_state(lambda s: control(s, "CheckBox1")["checked"], "the check box ticked")
-    check(control(state, "Label1")["text"] == CONNECTED, "a click on the disabled button was delivered")
-    return state
-
-
-def typing_reaches_the_model(driver, state):
-    driver.click(control(state, "Edit1"))
-    driver.run("xdotool", "type", "--delay", "20", "headset.psr")
-    return driver.wait_state(lambda s: control(s, "Edit1")["text"] == "headset.psr", "the typed text")
 
 
 def open_dialog_gives_the_chosen_path(driver, state, artifacts, psr_file):
