@@ -3,6 +3,7 @@
 // the file work that no implementation can skip. Prints one tab-separated
 // row per figure for report.py: id, figure, ours, floor (empty for none), unit.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,7 +80,7 @@ PsrKeys Keys(std::size_t count, uint16_t salt) {
     const uint16_t key = KeyOrder()[i];
     std::vector<uint16_t> words(kWordsPerKey);
     for (std::size_t j = 0; j < kWordsPerKey; ++j) words[j] = static_cast<uint16_t>(key * kWordsPerKey + j) ^ salt;
-    keys.emplace(key, std::move(words));
+    keys.Set(key, words);
   }
   return keys;
 }
@@ -149,6 +150,23 @@ struct Medians {
   double floor;
 };
 
+// Page faults so far. A fault costs some 16 us on the machine of the record,
+// so a run that touches fresh memory is slow however few its instructions.
+long MinorFaults() {
+  struct rusage usage;
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// ENGINE_BENCH_FAULTS=1 reports each figure's median page faults on stderr.
+bool ReportFaults() {
+  static const bool report = [] {
+    const char* value = std::getenv("ENGINE_BENCH_FAULTS");
+    return value != nullptr && std::string_view(value) == "1";
+  }();
+  return report;
+}
+
 // Ours and the floor take turns, so a burst of load elsewhere hits both.
 // `setup` runs untimed before each of ours; `tidy` untimed after each floor.
 Medians Alternate(const std::function<void()>& setup, const std::function<void()>& ours,
@@ -158,14 +176,21 @@ Medians Alternate(const std::function<void()>& setup, const std::function<void()
   ours();
   floor();
   tidy();
-  std::vector<double> ours_runs, floor_runs;
+  std::vector<double> ours_runs, floor_runs, ours_faults, floor_faults;
   double spent = 0;
   while (ours_runs.size() < kMaxRuns && (ours_runs.size() < kMinRuns || spent < kBudgetSeconds)) {
     setup();
+    const long before_ours = MinorFaults();
     ours_runs.push_back(SecondsOf(ours));
+    const long before_floor = MinorFaults();
     floor_runs.push_back(SecondsOf(floor));
+    ours_faults.push_back(static_cast<double>(before_floor - before_ours));
+    floor_faults.push_back(static_cast<double>(MinorFaults() - before_floor));
     tidy();
     spent += ours_runs.back() + floor_runs.back();
+  }
+  if (ReportFaults()) {
+    std::fprintf(stderr, "page faults per run: ours %g, floor %g\n", Median(ours_faults), Median(floor_faults));
   }
   return {Median(ours_runs), Median(floor_runs)};
 }
@@ -190,7 +215,7 @@ class EngineBench {
     const PsrKeys store = Keys(store_keys, 0);
     const PsrKeys file = Keys(file_keys, 0xFFFF);
     PsrKeys merged = store;
-    for (const auto& [key, words] : file) merged.insert_or_assign(key, words);
+    for (const auto& [key, words] : file) merged.Set(key, words);
     const std::string store_text = testengine::WritePsr(store);
     const std::string merged_text = testengine::WritePsr(merged);
     std::string path = work_ + "/files/merge" + std::to_string(file_keys) + ".psr";

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,6 +9,7 @@
 
 #include "ansi.h"
 #include "device.h"
+#include "spare_buffers.h"
 #include "testengine.h"
 
 namespace {
@@ -84,16 +84,16 @@ bool MergeFile(Device& device, const char* narrow_path) {
     return false;
   }
   const std::string path = ansi::ToUtf8(wide);
-  testengine::FileText file = testengine::ReadRegularFile(path, testengine::kMaxFileBytes);
+  testengine::FileText file = testengine::ReadRegularFile(
+      path, testengine::kMaxFileBytes, testengine::Spares<std::string>().Take());
   if (!file.ok()) return false;
   testengine::ParseResult parsed = testengine::ParsePsr(file.text);
+  testengine::Spares<std::string>().Give(std::move(file.text));
   if (parsed.error) return false;
 
-  // The file's keys, and between them copies of the store's other keys: only
-  // those are copied, and as both come in key order each hint is right.
-  testengine::PsrKeys merged = std::move(parsed.keys);
-  auto next = merged.begin();
-  for (const auto& [key, words] : device.keys()) next = std::next(merged.try_emplace(next, key, words));
+  // Each of the file's keys replaces that key's whole value; the store's
+  // other keys keep theirs.
+  testengine::PsrKeys merged = testengine::MergeKeys(device.keys(), std::move(parsed.keys));
   return device.Replace(std::move(merged));
 }
 
@@ -140,12 +140,11 @@ int32_t TESTENGINE_CALL engine_read_key(int32_t handle, int32_t key, int32_t sto
     Device* device = PluggedDevice(handles, handle);
     if (device == nullptr) return kReadFailed;
     if (key < 0 || key > UINT16_MAX) return kKeyAbsent;
-    auto it = device->keys().find(static_cast<uint16_t>(key));
-    if (it == device->keys().end()) return kKeyAbsent;
-    const std::vector<uint16_t>& value = it->second;
-    if (value.size() > static_cast<std::size_t>(capacity)) return kValueTooLong;
-    std::copy(value.begin(), value.end(), words);
-    *count = static_cast<uint16_t>(value.size());
+    const auto value = device->keys().Find(static_cast<uint16_t>(key));
+    if (!value) return kKeyAbsent;
+    if (value->size() > static_cast<std::size_t>(capacity)) return kValueTooLong;
+    std::copy(value->begin(), value->end(), words);
+    *count = static_cast<uint16_t>(value->size());
     return kRead;
   });
 }

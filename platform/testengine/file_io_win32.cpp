@@ -94,10 +94,10 @@ std::optional<FileState> StateOf(NativeFile file) {
   return state;
 }
 
-FileText ReadRegularFile(const std::string& path, std::size_t limit) {
+FileText ReadRegularFile(const std::string& path, std::size_t limit, std::string buffer) {
   UniqueFile file(OpenRead(path, GENERIC_READ));
   if (!file) return {{}, "cannot open: " + LastErrorText()};
-  return ReadOpenFile(file.get(), limit);
+  return ReadOpenFile(file.get(), limit, std::move(buffer));
 }
 
 OpenedFile OpenExisting(const std::string& path) {

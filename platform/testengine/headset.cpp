@@ -30,10 +30,13 @@ std::optional<uint32_t> ParseHexField(std::string_view text, std::size_t digits)
 
 // A device whose microphone key is missing or too short gets a factory-sized
 // one, so the setting word exists.
-uint16_t& SettingWord(PsrKeys& keys) {
-  std::vector<uint16_t>& words = keys[kMicrophoneKey];
+template <typename Change>
+void ChangeSetting(PsrKeys& keys, Change change) {
+  std::vector<uint16_t> words;
+  if (auto value = keys.Find(kMicrophoneKey)) words.assign(value->begin(), value->end());
   if (words.size() <= kSettingWord) words.resize(kMicrophoneWords, 0);
-  return words[kSettingWord];
+  words[kSettingWord] = change(words[kSettingWord]);
+  keys.Set(kMicrophoneKey, words);
 }
 
 }  // namespace
@@ -50,7 +53,7 @@ std::vector<uint16_t> EncodeName(std::string_view bytes) {
   return words;
 }
 
-std::string DecodeName(const std::vector<uint16_t>& words) {
+std::string DecodeName(std::span<const uint16_t> words) {
   std::string bytes;
   for (uint16_t word : words) {
     for (char byte : {static_cast<char>(word & 0xFF), static_cast<char>(word >> 8)}) {
@@ -66,7 +69,7 @@ std::vector<uint16_t> EncodeAddress(const Address& address) {
           address.uap, address.nap};
 }
 
-std::optional<Address> DecodeAddress(const std::vector<uint16_t>& words) {
+std::optional<Address> DecodeAddress(std::span<const uint16_t> words) {
   if (words.size() != 4) return std::nullopt;
   return Address{words[3], static_cast<uint8_t>(words[2]),
                  static_cast<uint32_t>(words[0] & 0xFF) << 16 | words[1]};
@@ -92,19 +95,21 @@ std::string FormatAddress(const Address& address) {
 }
 
 void SetGainCode(PsrKeys& keys, uint8_t code) {
-  uint16_t& setting = SettingWord(keys);
-  setting = static_cast<uint16_t>((setting & ~kGainMask) | code);
+  ChangeSetting(keys, [code](uint16_t setting) {
+    return static_cast<uint16_t>((setting & ~kGainMask) | code);
+  });
 }
 
 void SetPreamp(PsrKeys& keys, bool on) {
-  uint16_t& setting = SettingWord(keys);
-  setting = static_cast<uint16_t>(on ? setting | kPreampBit : setting & ~kPreampBit);
+  ChangeSetting(keys, [on](uint16_t setting) {
+    return static_cast<uint16_t>(on ? setting | kPreampBit : setting & ~kPreampBit);
+  });
 }
 
 std::optional<uint16_t> MicrophoneSetting(const PsrKeys& keys) {
-  auto it = keys.find(kMicrophoneKey);
-  if (it == keys.end() || it->second.size() <= kSettingWord) return std::nullopt;
-  return it->second[kSettingWord];
+  const auto words = keys.Find(kMicrophoneKey);
+  if (!words || words->size() <= kSettingWord) return std::nullopt;
+  return (*words)[kSettingWord];
 }
 
 uint8_t GainCode(uint16_t setting) { return static_cast<uint8_t>(setting & kGainMask); }
@@ -118,11 +123,11 @@ std::optional<std::string_view> GainDecibels(uint8_t code) {
 
 PsrKeys FactoryKeys() {
   PsrKeys keys;
-  keys[kAddressKey] = EncodeAddress(kFactoryAddress);
-  keys[kNameKey] = EncodeName(kFactoryName);
+  keys.Set(kAddressKey, EncodeAddress(kFactoryAddress));
+  keys.Set(kNameKey, EncodeName(kFactoryName));
   std::vector<uint16_t> microphone(kMicrophoneWords, 0);
   microphone[kSettingWord] = kFactorySetting;
-  keys[kMicrophoneKey] = std::move(microphone);
+  keys.Set(kMicrophoneKey, microphone);
   return keys;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,11 +30,11 @@ struct Address {
 // `bytes` holds at most kMaxNameBytes.
 std::vector<uint16_t> EncodeName(std::string_view bytes);
 // The bytes up to the first NUL.
-std::string DecodeName(const std::vector<uint16_t>& words);
+std::string DecodeName(std::span<const uint16_t> words);
 
 // Word 0: LAP bits 16..23; word 1: LAP bits 0..15; word 2: UAP; word 3: NAP.
 std::vector<uint16_t> EncodeAddress(const Address& address);
-std::optional<Address> DecodeAddress(const std::vector<uint16_t>& words);
+std::optional<Address> DecodeAddress(std::span<const uint16_t> words);
 // "NAP:UAP:LAP" with exactly 4, 2 and 6 hex digits.
 std::optional<Address> ParseAddress(std::string_view text);
 // Upper-case "NAP:UAP:LAP".

@@ -1,7 +1,13 @@
 #include "psr.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
 
 namespace testengine {
 namespace {
@@ -25,11 +31,49 @@ int HexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 bool IsHexDigit(char c) { return HexValue(c) >= 0; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Every byte as two lower-case hex digits: a word is written with two
+// look-ups rather than four.
+constexpr std::array<char, 512> kHexPairs = [] {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::array<char, 512> pairs{};
+  for (int i = 0; i < 256; ++i) {
+    pairs[2 * i] = kDigits[i >> 4];
+    pairs[2 * i + 1] = kDigits[i & 0xF];
+  }
+  return pairs;
+}();
+
 // Writes 4 lower-case hex digits at `at`; returns the end.
 char* PutHex4(char* at, uint16_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  for (int shift = 12; shift >= 0; shift -= 4) *at++ = kDigits[(value >> shift) & 0xF];
-  return at;
+  std::memcpy(at, &kHexPairs[2 * (value >> 8)], 2);
+  std::memcpy(at + 2, &kHexPairs[2 * (value & 0xFF)], 2);
+  return at + 4;
+}
+
+// Every pair of characters, as a native 16-bit load reads them: the byte
+// their two hex digits make, or -1 when either is not a hex digit.
+constexpr auto kHexPairValues = [] {
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  std::array<int16_t, 1 << 16> values{};
+  for (int i = 0; i < (1 << 16); ++i) {
+    const int first = kHexValues[kLittle ? i & 0xFF : i >> 8];
+    const int second = kHexValues[kLittle ? i >> 8 : i & 0xFF];
+    values[i] = static_cast<int16_t>(first < 0 || second < 0 ? -1 : first << 4 | second);
+  }
+  return values;
+}();
+
+// The value of the 4 hex digits at `at`, or -1 when any of the 4 characters
+// is not one. Two look-ups where a digit at a time would take four: the
+// reader of a store spends most of its time here.
+inline int32_t Hex4At(const char* at) {
+  uint16_t first;
+  uint16_t second;
+  std::memcpy(&first, at, 2);
+  std::memcpy(&second, at + 2, 2);
+  const int32_t high = kHexPairValues[first];
+  const int32_t low = kHexPairValues[second];
+  return (high | low) < 0 ? -1 : high << 8 | low;
 }
 
 void AppendHex4(std::string& out, uint16_t value) {
@@ -42,9 +86,6 @@ std::string Hex4(uint16_t value) {
   AppendHex4(text, value);
   return text;
 }
-
-// Room for the longest value, so that a value is gathered without growing.
-using Scratch = std::array<uint16_t, kMaxWordsPerKey>;
 
 // A fault within one line; the caller adds the line number.
 struct Failure {
@@ -101,9 +142,10 @@ std::optional<Failure> ParseComment(std::string_view line, std::size_t i) {
   return std::nullopt;
 }
 
-// Reads the words into `words` and sets `count`. Plain stores and a local
-// count let the loop stay in registers, as push_back's would not.
-std::optional<Failure> ParseWords(std::string_view line, std::size_t i, Scratch& words,
+// Reads the words into `words`, which has room for the most a value may
+// hold, and sets `count`. Plain stores and a local count let the loop stay in
+// registers, as push_back's would not.
+std::optional<Failure> ParseWords(std::string_view line, std::size_t i, uint16_t* words,
                                   std::size_t& count) {
   std::size_t n = 0;
   while (true) {
@@ -124,57 +166,175 @@ std::optional<Failure> ParseWords(std::string_view line, std::size_t i, Scratch&
   return std::nullopt;
 }
 
-// `ampersand` is the offset of the '&' that starts the entry. The words are
-// gathered in `scratch` and then copied once: a value grown word by word
-// costs several allocations.
-std::optional<Failure> ParseEntry(std::string_view line, std::size_t ampersand, PsrKeys& keys,
-                                  Scratch& scratch) {
-  std::size_t i = ampersand + 1;
-  uint16_t key = 0;
-  if (auto failure = ReadHex(line, i, key)) return failure;
-  if (i == ampersand + 1) return Expected(line, i, "expected hex key after '&'");
-  // Stores come in key order, so the hint makes each insertion constant time.
-  const std::size_t count = keys.size();
-  const auto entry = keys.try_emplace(keys.end(), key);
-  if (keys.size() == count) return Failure{ampersand, "duplicate key " + Hex4(key)};
-  i = SkipBlanks(line, i);
-  if (i == line.size() || line[i] != '=') return Expected(line, i, "expected '='");
-  std::size_t words = 0;
-  if (auto failure = ParseWords(line, i + 1, scratch, words)) return failure;
-  entry->second.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(words));
-  return std::nullopt;
-}
-
-std::optional<Failure> ParseLine(std::string_view line, PsrKeys& keys, Scratch& scratch) {
-  const std::size_t i = SkipBlanks(line, 0);
-  if (i == line.size()) return std::nullopt;
-  if (line[i] == '&') return ParseEntry(line, i, keys, scratch);
-  if (line[i] == '/') return ParseComment(line, i);
-  return Unexpected(line, i);
-}
+constexpr std::size_t kKeyCount = std::size_t{1} << 16;
+constexpr std::size_t kBitsPerMark = 64;
 
 }  // namespace
 
+// Fills a PsrKeys line by line. Stores come in key order, so each key only
+// has to be above the last one; a marks table for duplicates is set up only
+// for a file whose keys come in some other order, which is then sorted once.
+// The words go straight into the keys' block, which is kept room enough for
+// the longest value ahead of the last word: no scratch copy, and no capacity
+// check per word.
+class PsrReader {
+ public:
+  // `keys` is empty. Spare blocks (spare_buffers.h) hold what they held
+  // before, and all of it counts as room.
+  explicit PsrReader(PsrKeys& keys) : keys_(keys) {
+    keys_.index_ = Spares<PsrKeys::Index>().Take();
+    keys_.words_ = Spares<PsrKeys::Words>().Take();
+    slot_at_ = keys_.index_.data();
+    slot_end_ = slot_at_ + keys_.index_.size();
+    word_at_ = keys_.words_.data();
+    word_end_ = word_at_ + keys_.words_.size();
+  }
+
+  // A line in the canonical form WritePsr writes, read in one pass. Returns
+  // where the next line starts; null when the line is in any other form or
+  // its key is a duplicate, and then nothing has changed: the general reader
+  // takes the line again and finds any fault.
+  const char* CanonicalLine(const char* at, const char* end) {
+    if (end - at < 7 || at[0] != '&' || at[5] != ' ' || at[6] != '=') return nullptr;
+    const int32_t key = Hex4At(at + 1);
+    if (key < 0) return nullptr;
+    at += 7;
+    uint16_t* const words = Room();
+    uint16_t* word = words;
+    // A line with more words than a value may hold is left to the general reader.
+    const char* const stop = at + 5 * std::min(static_cast<std::size_t>(end - at) / 5, kMaxWordsPerKey);
+    for (; at != stop && *at == ' '; at += 5) {
+      const int32_t value = Hex4At(at + 1);
+      if (value < 0) return nullptr;
+      *word++ = static_cast<uint16_t>(value);
+    }
+    const char* next = end;
+    if (at != end) {
+      if (*at != '\n') return nullptr;
+      next = at + 1;
+    }
+    if (!Claim(static_cast<uint16_t>(key))) return nullptr;
+    Add(static_cast<uint16_t>(key), static_cast<std::size_t>(word - words));
+    return next;
+  }
+
+  std::optional<Failure> Line(std::string_view line) {
+    const std::size_t i = SkipBlanks(line, 0);
+    if (i == line.size()) return std::nullopt;
+    if (line[i] == '&') return Entry(line, i);
+    if (line[i] == '/') return ParseComment(line, i);
+    return Unexpected(line, i);
+  }
+
+  // Once every line is in.
+  void Finish() {
+    keys_.words_.resize(static_cast<std::size_t>(word_at_ - keys_.words_.data()));
+    keys_.index_.resize(static_cast<std::size_t>(slot_at_ - keys_.index_.data()));
+    if (in_order_) return;
+    std::sort(keys_.index_.begin(), keys_.index_.end(),
+              [](const PsrKeys::Slot& a, const PsrKeys::Slot& b) { return a.key < b.key; });
+  }
+
+ private:
+  // `ampersand` is the offset of the '&' that starts the entry.
+  std::optional<Failure> Entry(std::string_view line, std::size_t ampersand) {
+    std::size_t i = ampersand + 1;
+    uint16_t key = 0;
+    if (auto failure = ReadHex(line, i, key)) return failure;
+    if (i == ampersand + 1) return Expected(line, i, "expected hex key after '&'");
+    if (!Claim(key)) return Failure{ampersand, "duplicate key " + Hex4(key)};
+    i = SkipBlanks(line, i);
+    if (i == line.size() || line[i] != '=') return Expected(line, i, "expected '='");
+    std::size_t count = 0;
+    if (auto failure = ParseWords(line, i + 1, Room(), count)) return failure;
+    Add(key, count);
+    return std::nullopt;
+  }
+
+  // Where the next value's words go, with room for the most a value may hold.
+  uint16_t* Room() {
+    if (static_cast<std::size_t>(word_end_ - word_at_) < kMaxWordsPerKey) {
+      PsrKeys::Words& words = keys_.words_;
+      const auto used = static_cast<std::size_t>(word_at_ - words.data());
+      words.resize(std::max({2 * words.size(), used + kMaxWordsPerKey, words.capacity()}));
+      word_at_ = words.data() + used;
+      word_end_ = words.data() + words.size();
+    }
+    return word_at_;
+  }
+
+  // Whether `key` is new to this file; from now on it is not.
+  bool Claim(uint16_t key) {
+    if (in_order_) {
+      if (key > last_key_) {
+        last_key_ = key;
+        return true;
+      }
+      in_order_ = false;
+      marks_.assign(kKeyCount / kBitsPerMark, 0);
+      for (const PsrKeys::Slot* slot = keys_.index_.data(); slot != slot_at_; ++slot) Mark(slot->key);
+    }
+    if ((marks_[key / kBitsPerMark] >> (key % kBitsPerMark) & 1) != 0) return false;
+    Mark(key);
+    return true;
+  }
+
+  void Mark(uint16_t key) { marks_[key / kBitsPerMark] |= uint64_t{1} << (key % kBitsPerMark); }
+
+  // The key's words are the `count` at Room().
+  void Add(uint16_t key, std::size_t count) {
+    if (slot_at_ == slot_end_) {
+      PsrKeys::Index& index = keys_.index_;
+      const std::size_t used = index.size();
+      index.resize(std::max({2 * used, std::size_t{1024}, index.capacity()}));
+      slot_at_ = index.data() + used;
+      slot_end_ = index.data() + index.size();
+    }
+    // A 16 MiB file holds fewer than 2^32 words.
+    *slot_at_++ = {static_cast<uint32_t>(word_at_ - keys_.words_.data()), static_cast<uint32_t>(count), key};
+    word_at_ += count;
+  }
+
+  PsrKeys& keys_;
+  // Both blocks are filled through pointers, up to their ends: the rest of
+  // each is room. No capacity check per word, nor per key beyond these.
+  PsrKeys::Slot* slot_at_;
+  PsrKeys::Slot* slot_end_;
+  uint16_t* word_at_;
+  uint16_t* word_end_;
+  bool in_order_ = true;
+  int32_t last_key_ = -1;       // while in order
+  std::vector<uint64_t> marks_;  // by key, once out of order
+};
+
 ParseResult ParsePsr(std::string_view text) {
   ParseResult result;
-  Scratch scratch;
+  PsrReader reader(result.keys);
   if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
-  for (int line_number = 1; !text.empty(); ++line_number) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (end == std::string_view::npos) {
-      text = {};
-    } else {
-      text.remove_prefix(end + 1);
-      if (line.ends_with('\r')) line.remove_suffix(1);
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  for (int line_number = 1; at != end; ++line_number) {
+    if (const char* next = reader.CanonicalLine(at, end)) {
+      at = next;
+      continue;
     }
-    if (auto failure = ParseLine(line, result.keys, scratch)) {
-      result.keys.clear();
+    const auto* newline =
+        static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    std::string_view line(at, static_cast<std::size_t>((newline != nullptr ? newline : end) - at));
+    if (newline != nullptr) {
+      at = newline + 1;
+      if (line.ends_with('\r')) line.remove_suffix(1);
+    } else {
+      at = end;
+    }
+    if (auto failure = reader.Line(line)) {
+      result.keys.Clear();
       result.error =
           PsrError{line_number, static_cast<int>(failure->offset + 1), std::move(failure->message)};
-      break;
+      return result;
     }
   }
+  reader.Finish();
   return result;
 }
 
@@ -182,7 +342,161 @@ std::string FormatError(const PsrError& error) {
   return std::to_string(error.line) + ":" + std::to_string(error.column) + ": " + error.message;
 }
 
-std::string WritePsr(const PsrKeys& keys) {
+PsrKeys::PsrKeys(std::initializer_list<std::pair<uint16_t, std::vector<uint16_t>>> keys) {
+  for (const auto& [key, words] : keys) Set(key, words);
+}
+
+PsrKeys& PsrKeys::operator=(PsrKeys&& other) noexcept {
+  if (this != &other) {
+    Spares<Index>().Give(std::move(index_));
+    Spares<Words>().Give(std::move(words_));
+    index_ = std::move(other.index_);
+    words_ = std::move(other.words_);
+    unused_words_ = std::exchange(other.unused_words_, 0);
+    other.index_.clear();
+    other.words_.clear();
+  }
+  return *this;
+}
+
+PsrKeys::~PsrKeys() {
+  Spares<Index>().Give(std::move(index_));
+  Spares<Words>().Give(std::move(words_));
+}
+
+namespace {
+
+template <typename Slots>
+auto SlotOf(Slots& index, uint16_t key) {
+  return std::lower_bound(index.begin(), index.end(), key,
+                          [](const auto& slot, uint16_t wanted) { return slot.key < wanted; });
+}
+
+}  // namespace
+
+std::optional<std::span<const uint16_t>> PsrKeys::Find(uint16_t key) const {
+  const auto slot = SlotOf(index_, key);
+  if (slot == index_.end() || slot->key != key) return std::nullopt;
+  return std::span<const uint16_t>(words_.data() + slot->offset, slot->size);
+}
+
+uint32_t PsrKeys::AddWords(std::span<const uint16_t> words) {
+  const std::size_t offset = words_.size();
+  if (words.size() > UINT32_MAX - offset) throw std::length_error("PsrKeys: too many words");
+  // Growing would move words that are our own.
+  const std::less<const uint16_t*> before;
+  if (!words.empty() && !words_.empty() && !before(words.data(), words_.data()) &&
+      before(words.data(), words_.data() + words_.size())) {
+    const auto from = static_cast<std::size_t>(words.data() - words_.data());
+    words_.resize(offset + words.size());
+    std::copy_n(words_.begin() + static_cast<std::ptrdiff_t>(from), words.size(),
+                words_.begin() + static_cast<std::ptrdiff_t>(offset));
+  } else {
+    words_.insert(words_.end(), words.begin(), words.end());
+  }
+  return static_cast<uint32_t>(offset);
+}
+
+void PsrKeys::Set(uint16_t key, std::span<const uint16_t> words) {
+  const auto slot = SlotOf(index_, key);
+  if (slot != index_.end() && slot->key == key) {
+    if (words.size() <= slot->size) {
+      // In its old place; memmove, as the new value may be part of the old.
+      if (!words.empty()) std::memmove(words_.data() + slot->offset, words.data(), words.size() * 2);
+      unused_words_ += slot->size - words.size();
+      slot->size = static_cast<uint32_t>(words.size());
+    } else {
+      const uint32_t offset = AddWords(words);
+      unused_words_ += slot->size;
+      slot->offset = offset;
+      slot->size = static_cast<uint32_t>(words.size());
+    }
+  } else {
+    const uint32_t offset = AddWords(words);
+    index_.insert(slot, Slot{offset, static_cast<uint32_t>(words.size()), key});
+  }
+  CompactIfSparse();
+}
+
+bool PsrKeys::Erase(uint16_t key) {
+  const auto slot = SlotOf(index_, key);
+  if (slot == index_.end() || slot->key != key) return false;
+  unused_words_ += slot->size;
+  index_.erase(slot);
+  CompactIfSparse();
+  return true;
+}
+
+void PsrKeys::Clear() {
+  index_.clear();
+  words_.clear();
+  unused_words_ = 0;
+}
+
+void PsrKeys::CompactIfSparse() {
+  if (unused_words_ <= kMaxWordsPerKey || unused_words_ * 2 <= words_.size()) return;
+  Words words;
+  words.reserve(words_.size() - unused_words_);
+  for (Slot& slot : index_) {
+    const auto from = words_.begin() + slot.offset;
+    slot.offset = static_cast<uint32_t>(words.size());
+    words.insert(words.end(), from, from + slot.size);
+  }
+  words_ = std::move(words);
+  unused_words_ = 0;
+}
+
+bool operator==(const PsrKeys& a, const PsrKeys& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const PsrKeys::Entry& x, const PsrKeys::Entry& y) {
+                      return x.key == y.key && std::ranges::equal(x.words, y.words);
+                    });
+}
+
+PsrKeys MergeKeys(const PsrKeys& base, PsrKeys changes) {
+  // Both indexes are in key order: one walk down the two of them, first to
+  // size the result, then to fill it. The changes' words stay where they
+  // are; only the words of the keys that keep their value are copied.
+  const auto walk = [&](auto&& from_base, auto&& from_changes) {
+    auto kept = base.index_.begin();
+    for (const PsrKeys::Slot& change : changes.index_) {
+      for (; kept != base.index_.end() && kept->key < change.key; ++kept) from_base(*kept);
+      if (kept != base.index_.end() && kept->key == change.key) ++kept;
+      from_changes(change);
+    }
+    for (; kept != base.index_.end(); ++kept) from_base(*kept);
+  };
+  std::size_t keys = changes.index_.size();
+  std::size_t kept_words = 0;
+  walk(
+      [&](const PsrKeys::Slot& slot) {
+        ++keys;
+        kept_words += slot.size;
+      },
+      [](const PsrKeys::Slot&) {});
+  if (kept_words > UINT32_MAX - changes.words_.size()) throw std::length_error("PsrKeys: too many words");
+
+  PsrKeys merged;
+  merged.words_ = std::move(changes.words_);
+  merged.unused_words_ = changes.unused_words_;
+  merged.index_ = Spares<PsrKeys::Index>().Take();
+  merged.index_.resize(keys);
+  std::size_t word_at = merged.words_.size();
+  merged.words_.resize(word_at + kept_words);
+  PsrKeys::Slot* slot_at = merged.index_.data();
+  walk(
+      [&](const PsrKeys::Slot& slot) {
+        *slot_at++ = {static_cast<uint32_t>(word_at), slot.size, slot.key};
+        std::copy_n(base.words_.data() + slot.offset, slot.size, merged.words_.data() + word_at);
+        word_at += slot.size;
+      },
+      [&](const PsrKeys::Slot& slot) { *slot_at++ = slot; });
+  return merged;
+}
+
+std::ostream& operator<<(std::ostream& out, const PsrKeys& keys) { return out << WritePsr(keys); }
+
+void WritePsr(const PsrKeys& keys, std::string& out) {
   constexpr std::size_t kEntryChars = sizeof "&hhhh =\n" - 1;
   constexpr std::size_t kWordChars = sizeof " hhhh" - 1;
   std::size_t size = 0;
@@ -190,23 +504,29 @@ std::string WritePsr(const PsrKeys& keys) {
 
   // Filled through a pointer: appending a character at a time checks the
   // capacity each time, and a store has millions of them.
-  std::string out(size, '\0');
+  // Whatever `out` held is written over, not cleared first.
+  out.resize(size);
   char* at = out.data();
   for (const auto& [key, words] : keys) {
-    *at++ = '&';
-    at = PutHex4(at, key);
-    *at++ = ' ';
-    *at++ = '=';
+    *at = '&';
+    at = PutHex4(at + 1, key);
+    std::memcpy(at, " =", 2);
+    at += 2;
     for (uint16_t word : words) {
-      *at++ = ' ';
-      at = PutHex4(at, word);
+      *at = ' ';
+      at = PutHex4(at + 1, word);
     }
     *at++ = '\n';
   }
+}
+
+std::string WritePsr(const PsrKeys& keys) {
+  std::string out;
+  WritePsr(keys, out);
   return out;
 }
 
-std::string FormatWords(const std::vector<uint16_t>& words) {
+std::string FormatWords(std::span<const uint16_t> words) {
   std::string out;
   for (uint16_t word : words) {
     if (!out.empty()) out += ' ';

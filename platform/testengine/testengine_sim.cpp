@@ -79,7 +79,7 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-std::string KeyName(uint16_t key) { return testengine::FormatWords({key}); }
+std::string KeyName(uint16_t key) { return testengine::FormatWords(std::span(&key, 1)); }
 
 // 1 to `max_digits` hex digits, with or without 0x.
 unsigned ParseHex(std::string_view what, std::string_view text, std::size_t max_digits) {
@@ -161,8 +161,8 @@ struct PlugOptions {
   bool Any() const { return name || address || gain || preamp; }
 
   void ApplyTo(PsrKeys& keys) const {
-    if (name) keys[testengine::kNameKey] = testengine::EncodeName(*name);
-    if (address) keys[testengine::kAddressKey] = testengine::EncodeAddress(*address);
+    if (name) keys.Set(testengine::kNameKey, testengine::EncodeName(*name));
+    if (address) keys.Set(testengine::kAddressKey, testengine::EncodeAddress(*address));
     if (gain) testengine::SetGainCode(keys, *gain);
     if (preamp) testengine::SetPreamp(keys, *preamp);
   }
@@ -262,14 +262,14 @@ int Unplug(std::string_view device, Args args) {
 }
 
 std::string DescribeName(const PsrKeys& keys) {
-  auto it = keys.find(testengine::kNameKey);
-  if (it == keys.end()) return "(no key " + KeyName(testengine::kNameKey) + ")";
-  return ansi::ToUtf8(ansi::ToUnicode(testengine::DecodeName(it->second)));
+  const auto words = keys.Find(testengine::kNameKey);
+  if (!words) return "(no key " + KeyName(testengine::kNameKey) + ")";
+  return ansi::ToUtf8(ansi::ToUnicode(testengine::DecodeName(*words)));
 }
 
 std::string DescribeAddress(const PsrKeys& keys) {
-  auto it = keys.find(testengine::kAddressKey);
-  auto address = it == keys.end() ? std::nullopt : testengine::DecodeAddress(it->second);
+  const auto words = keys.Find(testengine::kAddressKey);
+  auto address = words ? testengine::DecodeAddress(*words) : std::nullopt;
   if (!address) return "(no 4-word key " + KeyName(testengine::kAddressKey) + ")";
   return testengine::FormatAddress(*address);
 }
@@ -305,9 +305,9 @@ int Get(std::string_view device, Args args) {
   const uint16_t key = ParseKey(args[0]);
   const DevicePaths paths = PathsOf(device);
   auto opened = OpenDevice(paths);
-  auto it = opened->keys().find(key);
-  if (it == opened->keys().end()) Fail("device " + paths.name + " has no key " + KeyName(key));
-  std::cout << testengine::FormatWords(it->second) << "\n";
+  const auto words = opened->keys().Find(key);
+  if (!words) Fail("device " + paths.name + " has no key " + KeyName(key));
+  std::cout << testengine::FormatWords(*words) << "\n";
   return 0;
 }
 
@@ -318,7 +318,7 @@ int Set(std::string_view device, Args args) {
   const DevicePaths paths = PathsOf(device);
   auto opened = OpenDevice(paths);
   PsrKeys keys = opened->keys();
-  keys[key] = std::move(words);
+  keys.Set(key, words);
   Replace(*opened, paths, std::move(keys));
   return 0;
 }
@@ -329,7 +329,7 @@ int Remove(std::string_view device, Args args) {
   const DevicePaths paths = PathsOf(device);
   auto opened = OpenDevice(paths);
   PsrKeys keys = opened->keys();
-  if (keys.erase(key) == 0) Fail("device " + paths.name + " has no key " + KeyName(key));
+  if (!keys.Erase(key)) Fail("device " + paths.name + " has no key " + KeyName(key));
   Replace(*opened, paths, std::move(keys));
   return 0;
 }

@@ -32,11 +32,12 @@ constexpr int kTrials = 100;
 PsrKeys Filled(bool inverted) {
   PsrKeys keys;
   for (int key = 0; key < kKeys; ++key) {
-    std::vector<uint16_t>& words = keys[static_cast<uint16_t>(key)];
+    std::vector<uint16_t> words;
     for (int i = 0; i < kWordsPerKey; ++i) {
       const auto word = static_cast<uint16_t>(key * kWordsPerKey + i);
       words.push_back(inverted ? static_cast<uint16_t>(~word) : word);
     }
+    keys.Set(static_cast<uint16_t>(key), words);
   }
   return keys;
 }

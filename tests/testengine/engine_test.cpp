@@ -41,6 +41,13 @@ constexpr std::string_view kStore =
 const std::vector<uint16_t> kStoredName = {0x6154, 0x7672, 0x6c65, 0x656c, 0x0000};
 const std::vector<uint16_t> kStoredAddress = {0x0078, 0x9abc, 0x0056, 0x1234};
 
+// A key's words in a parsed store; nothing when it is absent.
+std::optional<std::vector<uint16_t>> StoredWords(const PsrKeys& keys, uint16_t key) {
+  const auto words = keys.Find(key);
+  if (!words) return std::nullopt;
+  return std::vector<uint16_t>(words->begin(), words->end());
+}
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override { home_.Plug(kStore); }
@@ -171,6 +178,15 @@ TEST_F(EngineTest, StoreOfAnOpenDeviceStaysReadable) {
   EXPECT_EQ(home_.StoreBytes(), kStore);
   EXPECT_EQ(ReadRegularFile(Utf8(home_.Store()), kMaxFileBytes).text, kStore);
   EXPECT_EQ(Open(), 0);
+}
+
+// A reused buffer gives its memory, never its old text.
+TEST_F(EngineTest, FileReadIntoAReusedBufferHoldsTheFileOnly) {
+  std::string longer(3 * kStore.size(), '#');
+  std::string shorter = "&";
+  longer.reserve(1 << 20);
+  EXPECT_EQ(ReadRegularFile(Utf8(home_.Store()), kMaxFileBytes, std::move(longer)).text, kStore);
+  EXPECT_EQ(ReadRegularFile(Utf8(home_.Store()), kMaxFileBytes, std::move(shorter)).text, kStore);
 }
 
 TEST_F(EngineTest, RefusedOpenLeavesTheHoldersTempFilesAlone) {
@@ -333,7 +349,7 @@ TEST_F(EngineTest, MergeReplacesWholeValuesAndKeepsOtherKeys) {
   EXPECT_EQ(ReadKey(handle, 0x0200), std::vector<uint16_t>{});
   const ParseResult stored = ParsePsr(home_.StoreBytes());
   ASSERT_FALSE(stored.error);
-  EXPECT_EQ(stored.keys.at(0x0108), std::vector<uint16_t>{1});
+  EXPECT_EQ(StoredWords(stored.keys, 0x0108), std::vector<uint16_t>{1});
 }
 
 TEST_F(EngineTest, MergeOfEmptyOrLargestFileSucceedsAndChangesNoKey) {
@@ -634,8 +650,8 @@ INSTANTIATE_TEST_SUITE_P(Engine, StoreCreateFailure, ::testing::ValuesIn(CreateF
 
 PsrKeys HeadsetMergedIntoStore() {
   PsrKeys merged = ParsePsr(kStore).keys;
-  for (auto& [key, words] : ParsePsr(ReadFile(PathFromUtf8(kExamples + "/headset.psr"))).keys) {
-    merged[key] = words;
+  for (const auto& [key, words] : ParsePsr(ReadFile(PathFromUtf8(kExamples + "/headset.psr"))).keys) {
+    merged.Set(key, words);
   }
   return merged;
 }
@@ -689,7 +705,7 @@ TEST_F(EngineTest, NewStoreStandsWhenAFailedDirectorySyncCannotBeUndone) {
   const ParseResult stored = ParsePsr(home_.StoreBytes());
   ASSERT_FALSE(stored.error) << FormatError(*stored.error);
   EXPECT_EQ(stored.keys, HeadsetMergedIntoStore());
-  EXPECT_EQ(ReadKey(handle, 0x0108), stored.keys.at(0x0108));
+  EXPECT_EQ(ReadKey(handle, 0x0108), StoredWords(stored.keys, 0x0108));
   EXPECT_EQ(Open(), 0) << "the handle lost its lock";
 }
 
