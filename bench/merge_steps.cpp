@@ -176,10 +176,10 @@ void Run(int runs) {
     if (!opened.device) throw std::runtime_error(opened.error);
     step("open: lock, read and parse the store");
     testengine::FileText text =
-        testengine::ReadRegularFile(file, testengine::kMaxFileBytes, testengine::Spares<std::string>().Take());
+        testengine::ReadRegularFile(file, testengine::kMaxFileBytes, testengine::TakeSpare<std::string>());
     step("merge: read the file");
     testengine::ParseResult parsed = testengine::ParsePsr(text.text);
-    testengine::Spares<std::string>().Give(std::move(text.text));
+    testengine::GiveSpare<std::string>(std::move(text.text));
     step("merge: parse the file");
     PsrKeys merged = testengine::MergeKeys(opened.device->keys(), std::move(parsed.keys));
     step("merge: merge the keys");
@@ -200,22 +200,22 @@ void Run(int runs) {
     {
       const Clock::time_point read_at = Clock::now();
       testengine::FileText again = testengine::ReadRegularFile(paths->store, testengine::kMaxFileBytes,
-                                                               testengine::Spares<std::string>().Take());
+                                                               testengine::TakeSpare<std::string>());
       into.Add("(open's read of the store)", Ms(read_at, Clock::now()));
       const Clock::time_point parse_at = Clock::now();
       const testengine::ParseResult keys = testengine::ParsePsr(again.text);
       into.Add("(open's parse of the store)", Ms(parse_at, Clock::now()));
-      testengine::Spares<std::string>().Give(std::move(again.text));
+      testengine::GiveSpare<std::string>(std::move(again.text));
     }
 
     const Clock::time_point floor_start = Clock::now();
     at = floor_start;
     {
       testengine::FileText read = testengine::ReadRegularFile(file, testengine::kMaxFileBytes,
-                                                              testengine::Spares<std::string>().Take());
+                                                              testengine::TakeSpare<std::string>());
       step("floor: read the file");
       WriteFile(floor_path, read.text, true, &into);
-      testengine::Spares<std::string>().Give(std::move(read.text));
+      testengine::GiveSpare<std::string>(std::move(read.text));
     }
     at = Clock::now();
     const double floor = Ms(floor_start, at);

@@ -58,10 +58,10 @@ Device::OpenResult Device::Open(const DevicePaths& paths) {
   if (!locked.file) return {nullptr, std::move(locked.error)};
   RemoveLeftoverTemps(paths);
 
-  FileText store = ReadOpenFile(locked.file.get(), kMaxFileBytes, Spares<std::string>().Take());
+  FileText store = ReadOpenFile(locked.file.get(), kMaxFileBytes, TakeSpare<std::string>());
   if (!store.ok()) return {nullptr, "the store of device " + paths.name + ": " + store.error};
   ParseResult parsed = ParsePsr(store.text);
-  Spares<std::string>().Give(std::move(store.text));
+  GiveSpare<std::string>(std::move(store.text));
   if (parsed.error) {
     return {nullptr,
             "the store of device " + paths.name + " is malformed: " + FormatError(*parsed.error)};
@@ -83,10 +83,10 @@ bool Device::IsPlugged() const { return locked_id_ && IdAt(paths_.store) == lock
 
 bool Device::Replace(PsrKeys keys) {
   if (!IsPlugged()) return false;
-  std::string text = Spares<std::string>().Take();
+  std::string text = TakeSpare<std::string>();
   WritePsr(keys, text);
   UniqueFile new_store = WriteStore(paths_, text, StoreWrite::kReplace);
-  Spares<std::string>().Give(std::move(text));
+  GiveSpare<std::string>(std::move(text));
   if (!new_store) return false;
   // The new store is already locked; the old file's lock goes with it.
   Unlock(lock_.get());

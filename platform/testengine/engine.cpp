@@ -85,10 +85,10 @@ bool MergeFile(Device& device, const char* narrow_path) {
   }
   const std::string path = ansi::ToUtf8(wide);
   testengine::FileText file = testengine::ReadRegularFile(
-      path, testengine::kMaxFileBytes, testengine::Spares<std::string>().Take());
+      path, testengine::kMaxFileBytes, testengine::TakeSpare<std::string>());
   if (!file.ok()) return false;
   testengine::ParseResult parsed = testengine::ParsePsr(file.text);
-  testengine::Spares<std::string>().Give(std::move(file.text));
+  testengine::GiveSpare<std::string>(std::move(file.text));
   if (parsed.error) return false;
 
   // Each of the file's keys replaces that key's whole value; the store's

@@ -182,8 +182,8 @@ class PsrReader {
   // `keys` is empty. Spare blocks (spare_buffers.h) hold what they held
   // before, and all of it counts as room.
   explicit PsrReader(PsrKeys& keys) : keys_(keys) {
-    keys_.index_ = Spares<PsrKeys::Index>().Take();
-    keys_.words_ = Spares<PsrKeys::Words>().Take();
+    keys_.index_ = TakeSpare<PsrKeys::Index>();
+    keys_.words_ = TakeSpare<PsrKeys::Words>();
     slot_at_ = keys_.index_.data();
     slot_end_ = slot_at_ + keys_.index_.size();
     word_at_ = keys_.words_.data();
@@ -348,8 +348,8 @@ PsrKeys::PsrKeys(std::initializer_list<std::pair<uint16_t, std::vector<uint16_t>
 
 PsrKeys& PsrKeys::operator=(PsrKeys&& other) noexcept {
   if (this != &other) {
-    Spares<Index>().Give(std::move(index_));
-    Spares<Words>().Give(std::move(words_));
+    GiveSpare<Index>(std::move(index_));
+    GiveSpare<Words>(std::move(words_));
     index_ = std::move(other.index_);
     words_ = std::move(other.words_);
     unused_words_ = std::exchange(other.unused_words_, 0);
@@ -360,8 +360,8 @@ PsrKeys& PsrKeys::operator=(PsrKeys&& other) noexcept {
 }
 
 PsrKeys::~PsrKeys() {
-  Spares<Index>().Give(std::move(index_));
-  Spares<Words>().Give(std::move(words_));
+  GiveSpare<Index>(std::move(index_));
+  GiveSpare<Words>(std::move(words_));
 }
 
 namespace {
@@ -479,7 +479,7 @@ PsrKeys MergeKeys(const PsrKeys& base, PsrKeys changes) {
   PsrKeys merged;
   merged.words_ = std::move(changes.words_);
   merged.unused_words_ = changes.unused_words_;
-  merged.index_ = Spares<PsrKeys::Index>().Take();
+  merged.index_ = TakeSpare<PsrKeys::Index>();
   merged.index_.resize(keys);
   std::size_t word_at = merged.words_.size();
   merged.words_.resize(word_at + kept_words);

@@ -75,13 +75,38 @@ class SpareBuffers {
   std::vector<Buffer> kept_;
 };
 
-// One set for each kind of buffer, never destroyed: keys may be freed after
-// static destructors have run. A merge holds three sets of keys at once (the
-// store's, the file's and the merged ones) but one text at a time.
+// One set for each kind of buffer. It is destroyed with the library, so an
+// unloaded library leaves nothing behind; keys freed after that (by other
+// static destructors) simply go back to malloc.
 template <typename Buffer>
-SpareBuffers<Buffer>& Spares() {
-  static auto* const spares = new SpareBuffers<Buffer>(std::is_same_v<Buffer, std::string> ? 1 : 3);
-  return *spares;
+class SpareSet {
+ public:
+  static SpareBuffers<Buffer>* Get() {
+    static SpareSet set;
+    return closed_ ? nullptr : &set.spares_;
+  }
+
+ private:
+  // A merge holds three sets of keys at once (the store's, the file's and the
+  // merged ones) but one text at a time.
+  SpareSet() : spares_(std::is_same_v<Buffer, std::string> ? 1 : 3) {}
+  ~SpareSet() { closed_ = true; }
+
+  // Constant-initialised and trivially destructible: still readable while
+  // other statics are destroyed.
+  static inline bool closed_ = false;
+  SpareBuffers<Buffer> spares_;
+};
+
+template <typename Buffer>
+Buffer TakeSpare() {
+  SpareBuffers<Buffer>* spares = SpareSet<Buffer>::Get();
+  return spares != nullptr ? spares->Take() : Buffer();
+}
+
+template <typename Buffer>
+void GiveSpare(Buffer&& buffer) {
+  if (SpareBuffers<Buffer>* spares = SpareSet<Buffer>::Get()) spares->Give(std::move(buffer));
 }
 
 }  // namespace testengine
