@@ -52,7 +52,9 @@ char* PutHex4(char* at, uint16_t value) {
 
 // Every pair of characters, as a native 16-bit load reads them: the byte
 // their two hex digits make, or -1 when either is not a hex digit.
-constexpr auto kHexPairValues = [] {
+// Filled when the library loads: a compile-time table this size is past
+// what some compilers will evaluate.
+const auto kHexPairValues = [] {
   constexpr bool kLittle = std::endian::native == std::endian::little;
   std::array<int16_t, 1 << 16> values{};
   for (int i = 0; i < (1 << 16); ++i) {
