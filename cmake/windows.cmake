@@ -8,6 +8,9 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WIN
 # Windows builds have their own window backend; FLTK is for X.
 set(TARVELLE_GUI OFF CACHE BOOL "" FORCE)
 
+if(NOT TARVELLE_TESTS)
+  return()
+endif()
 # GoogleTest from the sources Debian ships, built with this toolchain.
 set(TARVELLE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -14,7 +14,7 @@ targets=(fuzz_psr fuzz_layout)
 # 8 KiB; layouts are short, and the reader's cost grows with the length.
 declare -A max_len=([fuzz_psr]=16384 [fuzz_layout]=4096)
 
-scripts/install-deps.sh clang-14 libclang-rt-14-dev libfuzzer-14-dev
+scripts/install-deps.sh fuzz
 
 if ! grep -q 'add_subdirectory(tests/fuzz)' CMakeLists.txt; then
   echo "fuzz.sh: CMakeLists.txt does not add tests/fuzz under TARVELLE_FUZZ" >&2
@@ -25,7 +25,7 @@ instrument="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=al
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_C_FLAGS="$instrument" -DCMAKE_CXX_FLAGS="$instrument" \
-  -DTARVELLE_FUZZ=ON -DTARVELLE_GUI=OFF -DTARVELLE_SANITIZE=OFF >/dev/null
+  -DTARVELLE_FUZZ=ON -DTARVELLE_GUI=OFF -DTARVELLE_TESTS=OFF -DTARVELLE_SANITIZE=OFF >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"

@@ -1,42 +1,75 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tool and its tests need, and
-# any named on the command line, only those that are missing. Runs apt-get
-# with sudo when not root.
-#   scripts/install-deps.sh [PACKAGE...]
+# Installs the Debian packages one make command needs, only those missing,
+# and prints first what it installs and for which command. Runs apt-get with
+# sudo when not root. The lists are what a minimal Debian root was found to
+# need for each command.
+#   scripts/install-deps.sh COMMAND...    COMMAND: run check test windows fuzz
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(
-  build-essential cmake googletest libgtest-dev libgmock-dev
-  libfltk1.3-dev fonts-wqy-microhei
-  xvfb xdotool xclip openbox imagemagick x11-utils
-  locales python3 fonts-dejavu-core
-  # The Windows build, and its tests under 64-bit Wine.
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 wine64
-  "$@"
+# Every build.
+base=(build-essential cmake python3)
+# Building the tool, opening its window, and the demo road without a display.
+run=(
+  libfltk1.3-dev libfontconfig-dev
+  fonts-dejavu-core fonts-wqy-microhei
+  xvfb openbox xdotool x11-utils imagemagick
 )
+# The test suites and the X-driven roads (which paste through the clipboard).
+tests=(googletest libgtest-dev libgmock-dev xclip locales)
+# The 32-bit Windows programs (the icon is made with ImageMagick), and Wine
+# to run them.
+windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest imagemagick)
+wine=(wine wine32:i386 wine32-preloader:i386 qemu-user-static)
+fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+packages=("${base[@]}")
+locales_needed=0
+for command in "$@"; do
+  case $command in
+    run) packages+=("${run[@]}") ;;
+    check) packages+=("${run[@]}" "${tests[@]}"); locales_needed=1 ;;
+    test) packages+=("${run[@]}" "${tests[@]}" "${windows[@]}" "${wine[@]}" "${fuzz[@]}"); locales_needed=1 ;;
+    windows) packages+=("${windows[@]}") ;;
+    fuzz) packages+=("${fuzz[@]}") ;;
+    *) echo "install-deps.sh: unknown command '$command' (run check test windows fuzz)" >&2; exit 2 ;;
+  esac
 done
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! installed "$package" && [[ " ${missing[*]} " != *" $package "* ]]; then
+    missing+=("$package")
+  fi
+done
+
 if [ "${#missing[@]}" -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
+  echo "install-deps.sh: installing for make $*: ${missing[*]}"
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+  fi
   as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=300 "${missing[@]}" >/dev/null
 fi
 
 # The tests read a decimal comma from a German numeric locale, and Wine takes
 # its ANSI code page (950) from a Taiwanese one.
-for name in de_DE zh_TW; do
-  if ! locale -a 2>/dev/null | grep -qi "^${name}\.utf-\?8$"; then
-    echo "Generating the ${name}.UTF-8 locale"
-    as_root sed -i "s/^# *\(${name}\.UTF-8 UTF-8\)/\1/" /etc/locale.gen
-    grep -q "^${name}.UTF-8 UTF-8" /etc/locale.gen || echo "${name}.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
-    as_root locale-gen >/dev/null
-  fi
-done
+if [ "$locales_needed" = 1 ]; then
+  for name in de_DE zh_TW; do
+    if ! locale -a 2>/dev/null | grep -qi "^${name}\.utf-\?8$"; then
+      echo "install-deps.sh: generating the ${name}.UTF-8 locale"
+      as_root sed -i "s/^# *\(${name}\.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+      grep -q "^${name}.UTF-8 UTF-8" /etc/locale.gen || echo "${name}.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+      as_root locale-gen >/dev/null
+    fi
+  done
+fi

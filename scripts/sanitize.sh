@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 build=build-asan
 jobs="${JOBS:-$(nproc)}"
-scripts/install-deps.sh
+scripts/install-deps.sh check
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELLE_SANITIZE=ON -DTARVELLE_GUI=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
