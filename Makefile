@@ -45,7 +45,7 @@ windows:
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 
 windows-test: windows
-	scripts/ctest.sh $(WIN32_BUILD)
+	scripts/windows-test.sh $(WIN32_BUILD)
 
 fuzz:
 	scripts/fuzz.sh $(FUZZ_SECONDS)

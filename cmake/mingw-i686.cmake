@@ -12,6 +12,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Test programs of this flavour run only where the kernel runs 32-bit user
-# code (wine32); the test suites are run from the 64-bit flavour instead.
+# Test programs run under 32-bit Wine (scripts/windows-test.sh lends them
+# qemu-i386 where the kernel runs no 32-bit code).
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)

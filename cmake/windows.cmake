@@ -11,10 +11,12 @@ set(TARVELLE_GUI OFF CACHE BOOL "" FORCE)
 if(NOT TARVELLE_TESTS)
   return()
 endif()
-# GoogleTest from the sources Debian ships, built with this toolchain.
-set(TARVELLE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-# It names its targets GTest::gtest_main and the like, as the installed
-# package does.
-add_subdirectory(${TARVELLE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+# GoogleTest from the sources Debian ships, built with this toolchain, and
+# our own main for it (tests/win32/gtest_main.cpp says why).
+set(TARVELLE_GTEST_DIR /usr/src/googletest/googletest CACHE PATH "GoogleTest sources")
+add_library(gtest STATIC EXCLUDE_FROM_ALL ${TARVELLE_GTEST_DIR}/src/gtest-all.cc)
+target_include_directories(gtest SYSTEM PUBLIC ${TARVELLE_GTEST_DIR}/include PRIVATE ${TARVELLE_GTEST_DIR})
+add_library(gtest_main STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/tests/win32/gtest_main.cpp)
+target_link_libraries(gtest_main PUBLIC gtest)
+tarvelle_warnings(gtest_main)
+add_library(GTest::gtest_main ALIAS gtest_main)

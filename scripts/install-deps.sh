@@ -18,9 +18,10 @@ run=(
 # The test suites and the X-driven roads (which paste through the clipboard).
 tests=(googletest libgtest-dev libgmock-dev xclip locales)
 # The 32-bit Windows programs (the icon is made with ImageMagick), and Wine
-# to run them.
+# to run them: 32-bit Wine under qemu-i386 where the kernel runs no 32-bit
+# code, with the 64-bit wineserver, which runs natively.
 windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest imagemagick)
-wine=(wine wine32:i386 wine32-preloader:i386 qemu-user-static)
+wine=(wine wine64 wine32:i386 wine32-preloader:i386 qemu-user-static)
 fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 
 packages=("${base[@]}")

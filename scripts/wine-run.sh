@@ -1,44 +1,37 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine in a prefix of its own, quietly: a 64-bit
-# program under wine64, a 32-bit one under wine (which needs a kernel that
-# runs 32-bit user code). WINEPREFIX may be set by the caller.
+# Runs a 32-bit Windows program under Wine in a prefix of its own, quietly.
+# WINEPREFIX may be set by the caller. A new prefix is a 64-bit one unless
+# WINEARCH=win32: there Wine's own services (the desktop among them) run
+# natively, and only the program itself under emulation. On a kernel that runs no 32-bit code,
+# run it from scripts/windows-test.sh, which lends it qemu-i386.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-export WINEPREFIX=${WINEPREFIX:-$here/build-win64/wine}
+export WINEPREFIX=${WINEPREFIX:-$here/build-win32/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer prompts in a new prefix.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
-# The machine field of the PE header: 4c01 is i386, 6486 is x86-64.
-pe_machine() {
-  local header
-  header=$(od -An -tu4 -j 60 -N4 "$1" | tr -d ' ')
-  od -An -tx1 -j $((header + 4)) -N2 "$1" | tr -d ' \n'
-}
-
-loader=/usr/lib/wine/wine64
-if [[ $(pe_machine "$1") == 4c01 ]]; then
-  loader=/usr/lib/wine/wine
-  if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    echo "wine-run: $1 is a 32-bit program and this kernel cannot run 32-bit code;" \
-         "the test suites run from the 64-bit build (cmake/mingw-x86_64.cmake)" >&2
-    exit 126
-  fi
+loader=/usr/lib/wine/wine
+if ! "$loader" --version >/dev/null 2>&1; then
+  echo "wine-run: cannot start 32-bit Wine ($loader): install wine32:i386 (scripts/install-deps.sh test)," \
+       "and on a kernel without 32-bit code run from scripts/windows-test.sh, which registers qemu-i386" >&2
+  exit 126
 fi
-# A new prefix takes a few seconds; parallel tests wait for the first to make it.
+# A new prefix takes a while; parallel tests wait for the first to make it.
 mkdir -p "$WINEPREFIX"
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   exec 9>"$WINEPREFIX/.init-lock"
   flock 9
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     "$loader" wineboot --init >/dev/null 2>&1 || true
+    "$loader" regedit /S "$here/scripts/wine-fonts.reg" >/dev/null 2>&1 || echo "wine-run: could not set the test fonts" >&2
     /usr/lib/wine/wineserver --wait || true
   fi
   exec 9>&-
 fi
 # Wine's services outlive the program. Started here, away from the caller's
 # output, they cannot hold its pipe open after the program ends; the server
-# stays a while for the next program, which then starts in a fraction of a second.
+# stays a while for the next program, which then starts sooner.
 setsid /usr/lib/wine/wineserver -p20 </dev/null >/dev/null 2>&1 || true
 "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 exec "$loader" "$@"

@@ -124,6 +124,22 @@ def broken_file(road):
     assert road.store() == before
 
 
+def missing_file(road):
+    """A typed name that no file has is taken; Merge start then finds no file, merges nothing and lets the
+    device go."""
+    road.sim("plug")
+    before = road.store()
+    app = road.start()
+    road.open_file(app, "nowhere.psr")
+    assert app.control("Form1", "Button1")["enabled"]
+    road.connect(app)
+    app.click("Form1", "Button3")
+    app.wait(lambda s: app.control("Form1", "Button1")["enabled"], "Connect to be offered again")
+    assert app.status() == " Device connected"
+    assert road.store() == before
+    assert road.sim("get", "0108", check=False).returncode == 0, "the device is let go"
+
+
 def short_mic_key(road):
     road.sim("plug")
     road.sim("set", "2263", *(["0"] * 6 + ["80c9"] + ["0"] * 23))  # 30 words
@@ -179,8 +195,8 @@ def codepage_950(road):
     assert "Tarvelle Demo" in road.sim("show").stdout
 
 
-ROADS = {road.__name__: road for road in (typical, no_device, second_instance, broken_file, short_mic_key,
-                                           help_texts, close_while_connected, codepage_950)}
+ROADS = {road.__name__: road for road in (typical, no_device, second_instance, broken_file, missing_file,
+                                           short_mic_key, help_texts, close_while_connected, codepage_950)}
 
 
 def main():
@@ -198,6 +214,14 @@ def main():
                 road = Road(options, session, home, name)
                 try:
                     ROADS[name](road)
+                except BaseException:
+                    # What the screen showed when the road went wrong.
+                    session_shot = pathlib.Path(options.artifacts) / f"e2e-{name}-failed.png"
+                    session_shot.parent.mkdir(parents=True, exist_ok=True)
+                    subprocess.run(["import", "-window", "root", str(session_shot)], env=session.env,
+                                   timeout=20, check=False)
+                    print(f"{name}: failed; the screen is in {session_shot}", file=sys.stderr)
+                    raise
                 finally:
                     for app in road.apps:
                         app.stop()

@@ -13,6 +13,9 @@ import time
 from xsession import wait_focused, wait_for
 
 STEP_TIMEOUT = 15  # seconds for a window to show the effect of one input
+# A first start on a fresh machine loads every library cold and builds the
+# font cache before the window can show.
+FIRST_WINDOW_TIMEOUT = 120
 CHOOSER_TITLE = "Open"
 
 
@@ -20,6 +23,7 @@ class Native:
     """How programs are started and name files here."""
     launcher = []
     codepage_variables = {950: {"ANSI_CODEPAGE": "950"}}
+    pace = 1  # how many times longer than natively each step may take
 
     @staticmethod
     def path(unix_path):
@@ -30,6 +34,8 @@ class Wine:
     """Windows programs under Wine: the host's files are on drive Z:, and the
     code page comes from the locale Wine starts in."""
     codepage_variables = {950: {"LANG": "zh_TW.UTF-8", "LC_ALL": "", "LC_MESSAGES": "C"}}
+    # 32-bit Wine may run under qemu-i386 emulation.
+    pace = 4
 
     def __init__(self, wine_run):
         self.launcher = [wine_run]
@@ -46,14 +52,16 @@ class Tarvelle:
         self.session = session
         self.state_file = state_file
         self.platform = platform
+        self.step_timeout = STEP_TIMEOUT * platform.pace
         env = dict(session.env, TESTENGINE_HOME=platform.path(home), VCL_STATE_FILE=platform.path(state_file))
         if codepage:
             env.update(platform.codepage_variables[codepage])
         if os.path.exists(state_file):
             os.remove(state_file)
         self.process = subprocess.Popen([*platform.launcher, binary], env=env)
-        self.wait(lambda s: self._form(s, "Form1")["visible"], "the main window")
-        wait_focused(session.env, self.form("Form1")["caption"])
+        self.wait(lambda s: self._form(s, "Form1")["visible"], "the main window to show",
+                  FIRST_WINDOW_TIMEOUT * platform.pace)
+        wait_focused(session.env, self.form("Form1")["caption"], self.step_timeout)
 
     # What the windows show.
 
@@ -83,8 +91,9 @@ class Tarvelle:
     def message(self):
         return self.state()["messageBox"]
 
-    def wait(self, condition, what, timeout=STEP_TIMEOUT):
+    def wait(self, condition, what, timeout=None):
         """Waits until condition(state) holds; fails with what was shown instead."""
+        timeout = timeout or self.step_timeout
         def holds():
             if self.process.poll() is not None:
                 raise RuntimeError(f"tarvelle exited with {self.process.returncode} waiting for {what}")
@@ -130,7 +139,7 @@ class Tarvelle:
         subprocess.run(["xclip", "-selection", "clipboard"], input=self.platform.path(path).encode(),
                        env=self.session.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=10)
-        wait_focused(self.session.env, CHOOSER_TITLE)
+        wait_focused(self.session.env, CHOOSER_TITLE, self.step_timeout)
         self.xdotool("key", "ctrl+a", "ctrl+v")
         time.sleep(0.2)
         self.xdotool("key", "Return")
@@ -168,8 +177,8 @@ class Tarvelle:
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", str(path)], env=self.session.env, check=True, timeout=20)
 
-    def wait_exit(self, timeout=STEP_TIMEOUT):
-        return self.process.wait(timeout=timeout)
+    def wait_exit(self):
+        return self.process.wait(timeout=self.step_timeout)
 
     def stop(self):
         if self.process.poll() is None:

@@ -17,7 +17,7 @@ import time
 
 SCREEN = "1280x800x24"
 PR_SET_PDEATHSIG = 1
-START_TIMEOUT = 15  # seconds for Xvfb and the window manager to come up
+START_TIMEOUT = 60  # seconds for Xvfb and the window manager to come up, cold
 
 
 def wait_for(condition, timeout, what):

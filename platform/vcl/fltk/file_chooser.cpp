@@ -30,7 +30,10 @@ std::optional<UnicodeString> RunFileChooser(const TOpenDialog& dialog) {
   Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
   const std::string directory = StartDirectory(dialog.FileName);
   const std::string filter = ChooserFilter(dialog.Patterns());
-  Fl_File_Chooser chooser(directory.c_str(), filter.c_str(), Fl_File_Chooser::SINGLE, "Open");
+  // CREATE: a typed name is taken whether or not such a file exists, as the
+  // Windows dialog does by default; FLTK ties its new-folder button to it.
+  Fl_File_Chooser chooser(directory.c_str(), filter.c_str(), Fl_File_Chooser::SINGLE | Fl_File_Chooser::CREATE,
+                          "Open");
   chooser.show();
   while (chooser.shown()) Fl::wait();
   const char* chosen = chooser.value();

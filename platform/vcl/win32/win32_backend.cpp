@@ -84,8 +84,9 @@ class Win32Backend final : public Backend {
     request.lpstrFile = file.data();
     request.nMaxFile = static_cast<DWORD>(file.size());
     request.lpstrTitle = title.empty() ? nullptr : title.c_str();
-    request.Flags =
-        OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING;
+    // The window library's default options: no read-only box, resizable. A
+    // typed name is taken as it is, whether or not such a file exists.
+    request.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
     if (!::GetOpenFileNameW(&request)) return std::nullopt;
     return FromWide(file.c_str());
   }

@@ -126,6 +126,15 @@ class WhenModal {
 // The dialog box with this title, when one is up.
 HWND DialogTitled(const std::wstring& title) { return ::FindWindowW(L"#32770", title.c_str()); }
 
+// The open dialog with this title once it is up and shows its name field. A
+// command sent before then reaches a dialog still building its folder view,
+// which under emulation can take a while.
+HWND OpenDialogReady(const std::wstring& title) {
+  const HWND dialog = DialogTitled(title);
+  if (dialog == nullptr || !::IsWindowVisible(dialog) || ::GetDlgItem(dialog, cmb13) == nullptr) return nullptr;
+  return dialog;
+}
+
 class Win32WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -497,7 +506,7 @@ TEST_F(Win32WindowTest, OpenDialogTakesTheTitleAndTheFilterAndGivesTheChosenPath
   std::wstring filter;
   bool listed_as_open = false;
   const WhenModal choose([&] {
-    dialog = DialogTitled(L"Select the file");
+    dialog = OpenDialogReady(L"Select the file");
     if (dialog == nullptr) return false;
     EXPECT_EQ(::GetWindow(dialog, GW_OWNER), window_);
     wchar_t shown[64] = {};
@@ -518,10 +527,24 @@ TEST_F(Win32WindowTest, OpenDialogTakesTheTitleAndTheFilterAndGivesTheChosenPath
   EXPECT_EQ(std::filesystem::path(form_->OpenDialog1->FileName), file);
 }
 
+TEST_F(Win32WindowTest, OpenDialogTakesATypedNameThatNoFileHas) {
+  const std::filesystem::path missing = std::filesystem::temp_directory_path() / L"vcl win32 nowhere.psr";
+  std::filesystem::remove(missing);
+  const WhenModal choose([&] {
+    const HWND dialog = OpenDialogReady(L"Select the file");
+    if (dialog == nullptr) return false;
+    ::SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(missing.c_str()));
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  ASSERT_TRUE(form_->OpenDialog1->Execute());
+  EXPECT_EQ(std::filesystem::path(form_->OpenDialog1->FileName), missing);
+}
+
 TEST_F(Win32WindowTest, CancelledOpenDialogLeavesTheFileName) {
   form_->OpenDialog1->FileName = u"C:\\before.psr";
   const WhenModal cancel([] {
-    const HWND dialog = DialogTitled(L"Select the file");
+    const HWND dialog = OpenDialogReady(L"Select the file");
     if (dialog != nullptr) ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     return dialog != nullptr;
   });
