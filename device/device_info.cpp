@@ -13,11 +13,12 @@
 #include <cstring>
 #include <string>
 
+namespace device {
 namespace {
 
-constexpr int kSignificantDigits = 15;
+constexpr int SIGNIFICANT_DIGITS = 15;
 // Enough digits to print any double exactly, so rounding sees the true value.
-constexpr int kExactDigits = 770;
+constexpr int EXACT_DIGITS = 770;
 
 struct Decimal {
   std::string digits;  // significant digits, no trailing zeros, at least one
@@ -26,14 +27,14 @@ struct Decimal {
 
 // Rounds |value| to 15 significant digits, a following 5 or more rounding up.
 Decimal RoundToSignificant(double magnitude) {
-  std::string text(kExactDigits + 16, '\0');
-  const int length = std::snprintf(text.data(), text.size(), "%.*e", kExactDigits, magnitude);
+  std::string text(EXACT_DIGITS + 16, '\0');
+  const int length = std::snprintf(text.data(), text.size(), "%.*e", EXACT_DIGITS, magnitude);
   text.resize(static_cast<size_t>(length));
   const size_t e = text.find('e');
   std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
-  Decimal decimal{digits.substr(0, kSignificantDigits), std::stoi(text.substr(e + 1))};
-  if (digits[kSignificantDigits] >= '5') {
-    int i = kSignificantDigits - 1;
+  Decimal decimal{digits.substr(0, SIGNIFICANT_DIGITS), std::stoi(text.substr(e + 1))};
+  if (digits[SIGNIFICANT_DIGITS] >= '5') {
+    int i = SIGNIFICANT_DIGITS - 1;
     while (i >= 0 && decimal.digits[i] == '9') decimal.digits[i--] = '0';
     if (i >= 0) {
       ++decimal.digits[i];
@@ -85,7 +86,7 @@ UnicodeString GeneralText(double value, char16_t separator) {
   if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
   if (value == 0) return u"0";
   const Decimal decimal = RoundToSignificant(std::fabs(value));
-  const bool scientific = decimal.exponent < -4 || decimal.exponent >= kSignificantDigits;
+  const bool scientific = decimal.exponent < -4 || decimal.exponent >= SIGNIFICANT_DIGITS;
   UnicodeString text = value < 0 ? u"-" : u"";
   text.append(scientific ? ScientificText(decimal, separator) : FixedText(decimal, separator));
   return text;
@@ -116,15 +117,15 @@ const char* NumericLocaleName() {
 }  // namespace
 
 std::optional<float> MicGain(std::uint8_t gain_code) {
-  if (gain_code < kFirstGainCode || gain_code >= kFirstGainCode + MicGainTable.size()) return std::nullopt;
-  return MicGainTable[gain_code - kFirstGainCode];
+  if (gain_code < FIRST_GAIN_CODE || gain_code >= FIRST_GAIN_CODE + MicGainTable.size()) return std::nullopt;
+  return MicGainTable[gain_code - FIRST_GAIN_CODE];
 }
 
 AnsiString HexText(std::uint32_t value, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  static constexpr char DIGITS[] = "0123456789ABCDEF";
   AnsiString text;
   do {
-    text.insert(text.begin(), kDigits[value & 0xF]);
+    text.insert(text.begin(), DIGITS[value & 0xF]);
     value >>= 4;
   } while (value != 0);
   if (static_cast<int>(text.size()) < digits) text.insert(0, size_t(digits) - text.size(), '0');
@@ -169,3 +170,5 @@ void DecodeMicSettings(const KeyWords& words, DeviceInfo& info) {
   const std::optional<float> gain = MicGain(static_cast<std::uint8_t>(word & 0xFF));
   info.GainText = gain ? NumberText(*gain) : AnsiString();
 }
+
+}  // namespace device

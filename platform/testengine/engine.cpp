@@ -101,11 +101,11 @@ bool MergeFile(Device& device, const char* narrow_path) {
 
 extern "C" {
 
-int32_t TESTENGINE_CALL engine_open(int32_t transport, const char* device, int32_t /*port*/,
-                                    int32_t /*a*/, int32_t /*b*/) {
+int32_t TESTENGINE_CALL engine_open(int32_t transport, const char* device_path, int32_t /*port*/,
+                                    int32_t /*open_time_limit_ms*/, int32_t /*response_time_limit_ms*/) {
   return Guarded([&](HandleTable& handles) -> int32_t {
-    if (transport != kUsbTransport || device == nullptr) return 0;
-    const std::string_view path(device);
+    if (transport != kUsbTransport || device_path == nullptr) return 0;
+    const std::string_view path(device_path);
     if (!path.starts_with(kDevicePrefix)) return 0;
     auto paths = testengine::DevicePaths::For(path.substr(kDevicePrefix.size()));
     if (!paths) return 0;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+namespace device {
 namespace {
 
 KeyWords Words(std::initializer_list<std::uint16_t> first) {
@@ -192,3 +193,4 @@ TEST_F(LocaleSeparatorTest, ACommaLocaleGivesAComma) {
 #endif
 
 }  // namespace
+}  // namespace device
