@@ -33,16 +33,13 @@ AnsiString HexText(std::uint32_t value, int digits);
 
 // The general number format: at most 15 significant digits, no trailing
 // zeros, no thousands separators, scientific only for tiny or huge values.
-AnsiString NumberText(double value);
+// The separator is the user's, which the platform layer looks up.
 AnsiString NumberText(double value, char16_t decimal_separator);
-
-// The first character of the user's decimal symbol (LC_ALL, LC_NUMERIC,
-// LANG), or a full stop when the locale gives none.
-char16_t LocaleDecimalSeparator();
 
 // Reads words 0 to 3 and fills the three address texts.
 void DecodeBdAddr(const KeyWords& words, DeviceInfo& info);
-// Reads word 6 and fills GainText (empty for a code without a gain) and PreAmp.
-void DecodeMicSettings(const KeyWords& words, DeviceInfo& info);
+// Reads word 6 and fills GainText (empty for a code without a gain), written
+// with the given decimal separator, and PreAmp.
+void DecodeMicSettings(const KeyWords& words, char16_t decimal_separator, DeviceInfo& info);
 
 }  // namespace device

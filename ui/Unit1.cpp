@@ -144,7 +144,7 @@ void TForm1::ReadInfo1Click(TObject* /*Sender*/) {
   if (Link.ReadKey(KEY_MIC_SETTINGS, MIC_SETTINGS_CAPACITY, words, count)) {
     // Only the full 31-word value holds the microphone settings.
     if (count == 31) {
-      device::DecodeMicSettings(words, info);
+      device::DecodeMicSettings(words, UserDecimalSeparator(), info);
       Form3->CheckBox1->Checked = info.PreAmp;
       Form3->Edit5->Text = Shown(info.GainText);
     }
