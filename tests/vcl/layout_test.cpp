@@ -3,6 +3,7 @@
 
 #include "Sample.dfm.h"
 #include "headless.h"
+#include "headless_reset.h"
 #include "vcl.h"
 
 namespace {
@@ -49,12 +50,12 @@ TSampleForm* SampleForm = nullptr;
 class SampleLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vcl::headless::Reset();
+    vcl::test::ResetHeadless();
     Application->CreateForm(SampleForm);
     form = SampleForm;
   }
   void TearDown() override {
-    vcl::headless::Reset();
+    vcl::test::ResetHeadless();
     SampleForm = nullptr;
   }
 

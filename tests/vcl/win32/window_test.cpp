@@ -12,6 +12,7 @@
 #include "Sample.dfm.h"
 #include "automation.h"
 #include "backend.h"
+#include "fresh_application.h"
 #include "vcl.h"
 #include "win32_backend.h"
 // The control ids of the open dialog; after the Win32 headers.
@@ -137,7 +138,7 @@ class Win32WindowTest : public ::testing::Test {
     vcl::win32::ProcessMessages();
   }
   void TearDown() override {
-    vcl::ResetApplication();
+    vcl::test::ResetApplication();
     vcl::win32::ProcessMessages();
   }
 
