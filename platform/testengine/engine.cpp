@@ -9,7 +9,6 @@
 
 #include "ansi.h"
 #include "device.h"
-#include "spare_buffers.h"
 #include "testengine.h"
 
 namespace {
@@ -83,18 +82,7 @@ bool MergeFile(Device& device, const char* narrow_path) {
   if (wide.find(kReplacementChar) != UnicodeString::npos && ansi::ToAnsi(wide) != narrow) {
     return false;
   }
-  const std::string path = ansi::ToUtf8(wide);
-  testengine::FileText file = testengine::ReadRegularFile(
-      path, testengine::kMaxFileBytes, testengine::TakeSpare<std::string>());
-  if (!file.ok()) return false;
-  testengine::ParseResult parsed = testengine::ParsePsr(file.text);
-  testengine::GiveSpare<std::string>(std::move(file.text));
-  if (parsed.error) return false;
-
-  // Each of the file's keys replaces that key's whole value; the store's
-  // other keys keep theirs.
-  testengine::PsrKeys merged = testengine::MergeKeys(device.keys(), std::move(parsed.keys));
-  return device.Replace(std::move(merged));
+  return device.MergeFile(ansi::ToUtf8(wide));
 }
 
 }  // namespace
