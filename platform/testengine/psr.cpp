@@ -5,9 +5,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <ostream>
-#include <stdexcept>
 
 namespace testengine {
 namespace {
