@@ -150,7 +150,7 @@ struct Medians {
   double floor;
 };
 
-// Page faults so far. A fault costs some 16 us on the machine of the record,
+// Page faults so far. A fault costs far more than the instructions around it,
 // so a run that touches fresh memory is slow however few its instructions.
 long MinorFaults() {
   struct rusage usage;
@@ -220,21 +220,29 @@ class EngineBench {
     const std::string merged_text = testengine::WritePsr(merged);
     std::string path = work_ + "/files/merge" + std::to_string(file_keys) + ".psr";
     WriteFile(path, testengine::WritePsr(file), false);
-    const std::string floor_path = home_ + "/floor.tmp";
+    const std::string floor_temp = home_ + "/floor.tmp";
+    const std::string floor_store = home_ + "/floor.psr";
 
     const Medians medians = Alternate(
-        [&] { Plug(store_text); },
+        [&] {
+          Plug(store_text);
+          WriteFile(floor_store, store_text, true);
+        },
         [&] {
           const int32_t handle = Open();
           if (engine_merge_file(handle, path.data()) != 1) Fail("engine_merge_file");
           engine_close(handle);
         },
-        // The merged file read, and a file of the new store's size written and synced beside the store.
+        // The durable replace: the merged file read; a file of the new store's
+        // size written, synced and renamed over an old one, which goes with
+        // it; the folder synced.
         [&] {
           if (ReadFile(path).size() != std::filesystem::file_size(path)) Fail("short read");
-          WriteFile(floor_path, merged_text, true);
+          WriteFile(floor_temp, merged_text, true);
+          if (::rename(floor_temp.c_str(), floor_store.c_str()) != 0) SystemFail("rename");
+          SyncDirectory(home_);
         },
-        [&] { ::unlink(floor_path.c_str()); });
+        [&] { ::unlink(floor_store.c_str()); });
     if (ReadFile(store_) != merged_text) Fail("the merged store is not what was merged");
     Row(MergeId(file_keys, store_keys),
         "merge " + Count(file_keys) + " keys into a store of " + Count(store_keys), medians.ours * 1e3,

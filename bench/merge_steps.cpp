@@ -1,8 +1,10 @@
-// One merge of 65,536 keys into a store of 65,536, as engine_merge_file does
-// it, through the library's own parts, with each step timed; and the floor of
-// engine_bench, step by step. Shows what bounds the merge's ratio to its
-// floor. The steps of the safe replace are timed inside WriteStore through
-// the swappable file operations. Prints a table; medians of RUNS runs.
+// One merge of 65,536 keys into a store of 65,536 through the library's own
+// Device::Open and Device::MergeFile, as engine_merge_file calls them, with
+// each step timed; and the floor of engine_bench, step by step. Shows what
+// bounds the merge's ratio to its floor. The file operations of the safe
+// replace are timed through the swappable file operations; the time before
+// the first of them is the file read, parsed, merged and formatted. Prints a
+// table; medians of RUNS runs.
 //
 //   merge_steps [RUNS]
 #include <fcntl.h>
@@ -23,7 +25,6 @@
 #include "device.h"
 #include "file_io.h"
 #include "psr.h"
-#include "spare_buffers.h"
 #include "store.h"
 #include "timing.h"
 
@@ -73,13 +74,13 @@ Result Time(const char* step, Result (*real)(Args...), Args... args) {
 }
 
 Clock::time_point last_op_end;
-Clock::time_point replace_start;
+Clock::time_point merge_start;
 
 FileOps TimedOps() {
   FileOps ops = testengine::RealFileOps();
   ops.create_temp = [](const char* path) {
-    // Since Replace began: the keys formatted as text.
-    timed->Add("replace: format the keys", Ms(replace_start, Clock::now()));
+    // Since the merge began: the file read and parsed, the keys merged and formatted.
+    timed->Add("merge: read, parse, merge, format", Ms(merge_start, Clock::now()));
     return Time("replace: create the temp file", testengine::RealFileOps().create_temp, path);
   };
   ops.write = [](NativeFile file, const void* data, std::size_t size) {
@@ -133,13 +134,17 @@ void WriteFile(const std::string& path, const std::string& text, bool sync, Step
   if (steps != nullptr) steps->Add("floor: close", Ms(at, Clock::now()));
 }
 
+void SyncDirectory(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) SystemFail("fsync " + path);
+  ::close(fd);
+}
+
 void Plug(const std::string& home, const std::string& store, const std::string& text) {
   const std::string temp = home + "/plug.tmp";
   WriteFile(temp, text, true, nullptr);
   if (::rename(temp.c_str(), store.c_str()) != 0) SystemFail("rename");
-  const int fd = ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ::fsync(fd);
-  ::close(fd);
+  SyncDirectory(home);
 }
 
 void Run(int runs) {
@@ -154,7 +159,8 @@ void Run(int runs) {
   const std::string file_text = KeysText(0xFFFF);
   const std::string file = work + "/merge.psr";
   WriteFile(file, file_text, false, nullptr);
-  const std::string floor_path = home + "/floor.tmp";
+  const std::string floor_temp = home + "/floor.tmp";
+  const std::string floor_store = home + "/floor.psr";
 
   Steps steps;
   Steps warm_up;  // the first run's, dropped
@@ -175,20 +181,11 @@ void Run(int runs) {
     Device::OpenResult opened = Device::Open(*paths);
     if (!opened.device) throw std::runtime_error(opened.error);
     step("open: lock, read and parse the store");
-    testengine::FileText text =
-        testengine::ReadRegularFile(file, testengine::kMaxFileBytes, testengine::TakeSpare<std::string>());
-    step("merge: read the file");
-    testengine::ParseResult parsed = testengine::ParsePsr(text.text);
-    testengine::GiveSpare<std::string>(std::move(text.text));
-    step("merge: parse the file");
-    PsrKeys merged = testengine::MergeKeys(opened.device->keys(), std::move(parsed.keys));
-    step("merge: merge the keys");
-    // Replace: format, then WriteStore's steps, then the old store let go.
     testengine::SetFileOpsForTest(&ops);
-    replace_start = Clock::now();
-    const bool replaced = opened.device->Replace(std::move(merged));
+    merge_start = Clock::now();
+    const bool merged = opened.device->MergeFile(file);
     testengine::SetFileOpsForTest(nullptr);
-    if (!replaced) throw std::runtime_error("Replace");
+    if (!merged) throw std::runtime_error("MergeFile");
     const Clock::time_point replaced_at = Clock::now();
     into.Add("replace: unlink the backup, close the old store", Ms(last_op_end, replaced_at));
     at = replaced_at;
@@ -199,28 +196,28 @@ void Run(int runs) {
     // The same store parsed on its own, for the share of open that is parsing.
     {
       const Clock::time_point read_at = Clock::now();
-      testengine::FileText again = testengine::ReadRegularFile(paths->store, testengine::kMaxFileBytes,
-                                                               testengine::TakeSpare<std::string>());
+      const testengine::FileText again = testengine::ReadRegularFile(paths->store, testengine::kMaxFileBytes);
       into.Add("(open's read of the store)", Ms(read_at, Clock::now()));
       const Clock::time_point parse_at = Clock::now();
       const testengine::ParseResult keys = testengine::ParsePsr(again.text);
       into.Add("(open's parse of the store)", Ms(parse_at, Clock::now()));
-      testengine::GiveSpare<std::string>(std::move(again.text));
     }
 
+    WriteFile(floor_store, store_text, true, nullptr);  // the old file, which the floor replaces
     const Clock::time_point floor_start = Clock::now();
     at = floor_start;
     {
-      testengine::FileText read = testengine::ReadRegularFile(file, testengine::kMaxFileBytes,
-                                                              testengine::TakeSpare<std::string>());
+      const testengine::FileText read = testengine::ReadRegularFile(file, testengine::kMaxFileBytes);
       step("floor: read the file");
-      WriteFile(floor_path, read.text, true, &into);
-      testengine::GiveSpare<std::string>(std::move(read.text));
+      WriteFile(floor_temp, read.text, true, &into);
     }
     at = Clock::now();
+    if (::rename(floor_temp.c_str(), floor_store.c_str()) != 0) SystemFail("rename");
+    step("floor: rename over the old file");
+    SyncDirectory(home);
+    step("floor: fsync the directory");
     const double floor = Ms(floor_start, at);
-    ::unlink(floor_path.c_str());
-    step("(floor's unlink, untimed by engine_bench)");
+    ::unlink(floor_store.c_str());
     if (run > 0) {
       ours_total.push_back(ours);
       floor_total.push_back(floor);

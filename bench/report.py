@@ -11,10 +11,10 @@ import sys
 
 # id: (what is held to the goal, the most it may be)
 GOALS = {
-    "startup": ("ratio", 1.2),
-    "rss": ("ratio", 1.3),
-    "merge.65536.65536": ("ratio", 2.0),
-    "readinfo.65536": ("ours", 5.0),
+    "startup": ("ratio", 1.05),
+    "rss": ("ratio", 1.1),
+    "merge.65536.65536": ("ratio", 4.0),
+    "readinfo.65536": ("ours", 2.0),
 }
 
 

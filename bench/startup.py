@@ -1,15 +1,13 @@
 #!/usr/bin/env python3
-"""Start-up of the tool against its floor, a bare FLTK window of the same size.
+"""Start-up of the tool against its floor, its main window written in FLTK.
 
-Under one private X server with a window manager, the programs take turns,
-RUNS times each: startup_probe times each from exec to its main window mapped
-(for the tool, the first automation state that shows Form1 visible) and then
-reads its peak resident set. The third program is the bare window again,
-made to load its font before it is mapped, as the tool must to lay out its
-labels: the gap between the two floors is the font library's start-up.
-Prints tab-separated rows for report.py.
+Under one private X server with a window manager, the two programs take
+turns, RUNS times each: startup_probe times each from exec to its main window
+mapped (for the tool, the first automation state that shows Form1 visible)
+and then reads its peak resident set. Prints tab-separated rows for
+report.py.
 
-    startup.py --tarvelle BIN --bare BIN --probe BIN [--runs N]
+    startup.py --tarvelle BIN --floor BIN --icon PNG --probe BIN [--runs N]
 """
 import argparse
 import os
@@ -39,7 +37,8 @@ def measure(probe, env, state_file, form, command):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tarvelle", required=True)
-    parser.add_argument("--bare", required=True)
+    parser.add_argument("--floor", required=True)
+    parser.add_argument("--icon", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--runs", type=int, default=20)
     args = parser.parse_args()
@@ -52,9 +51,7 @@ def main():
         ours_env = dict(session.env, TESTENGINE_HOME=home, VCL_STATE_FILE=ours_file)
         starts = {
             "ours": lambda: measure(args.probe, ours_env, ours_file, "Form1", [args.tarvelle]),
-            "floor": lambda: measure(args.probe, session.env, floor_file, "-", [args.bare, floor_file]),
-            "font_first": lambda: measure(args.probe, session.env, floor_file, "-",
-                                          [args.bare, floor_file, "--font-first"]),
+            "floor": lambda: measure(args.probe, session.env, floor_file, "-", [args.floor, floor_file, args.icon]),
         }
         # One untimed start each fills the page cache and the font caches.
         for start in starts.values():
@@ -73,8 +70,6 @@ def main():
 
     print(f"startup\tstart-up to main window mapped (median of {args.runs})\t"
           f"{median('ours', 0) * 1e3:.6g}\t{median('floor', 0) * 1e3:.6g}\tms")
-    print(f"startup_font\tstart-up, floor loading its font before it is mapped\t"
-          f"{median('ours', 0) * 1e3:.6g}\t{median('font_first', 0) * 1e3:.6g}\tms")
     print(f"rss\tpeak RSS (median of {args.runs})\t{median('ours', 1) / 1024:.6g}\t{median('floor', 1) / 1024:.6g}\tMiB")
 
 

@@ -1,23 +1,16 @@
 #include "device_info.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <langinfo.h>
-#include <locale.h>
-#endif
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+namespace device {
 namespace {
 
-constexpr int kSignificantDigits = 15;
+constexpr int SIGNIFICANT_DIGITS = 15;
 // Enough digits to print any double exactly, so rounding sees the true value.
-constexpr int kExactDigits = 770;
+constexpr int EXACT_DIGITS = 770;
 
 struct Decimal {
   std::string digits;  // significant digits, no trailing zeros, at least one
@@ -26,14 +19,14 @@ struct Decimal {
 
 // Rounds |value| to 15 significant digits, a following 5 or more rounding up.
 Decimal RoundToSignificant(double magnitude) {
-  std::string text(kExactDigits + 16, '\0');
-  const int length = std::snprintf(text.data(), text.size(), "%.*e", kExactDigits, magnitude);
+  std::string text(EXACT_DIGITS + 16, '\0');
+  const int length = std::snprintf(text.data(), text.size(), "%.*e", EXACT_DIGITS, magnitude);
   text.resize(static_cast<size_t>(length));
   const size_t e = text.find('e');
   std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
-  Decimal decimal{digits.substr(0, kSignificantDigits), std::stoi(text.substr(e + 1))};
-  if (digits[kSignificantDigits] >= '5') {
-    int i = kSignificantDigits - 1;
+  Decimal decimal{digits.substr(0, SIGNIFICANT_DIGITS), std::stoi(text.substr(e + 1))};
+  if (digits[SIGNIFICANT_DIGITS] >= '5') {
+    int i = SIGNIFICANT_DIGITS - 1;
     while (i >= 0 && decimal.digits[i] == '9') decimal.digits[i--] = '0';
     if (i >= 0) {
       ++decimal.digits[i];
@@ -85,46 +78,24 @@ UnicodeString GeneralText(double value, char16_t separator) {
   if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
   if (value == 0) return u"0";
   const Decimal decimal = RoundToSignificant(std::fabs(value));
-  const bool scientific = decimal.exponent < -4 || decimal.exponent >= kSignificantDigits;
+  const bool scientific = decimal.exponent < -4 || decimal.exponent >= SIGNIFICANT_DIGITS;
   UnicodeString text = value < 0 ? u"-" : u"";
   text.append(scientific ? ScientificText(decimal, separator) : FixedText(decimal, separator));
   return text;
 }
 
-#ifndef _WIN32
-// The first character of a locale's radix text, in the locale's own charset.
-char16_t FirstCharacter(const char* radix, const char* codeset) {
-  if (radix == nullptr || *radix == '\0') return u'.';
-  const unsigned char first = static_cast<unsigned char>(*radix);
-  if (first < 0x80) return static_cast<char16_t>(first);
-  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) return u'.';
-  const UnicodeString wide = ansi::FromUtf8(radix);
-  const bool single_unit = !wide.empty() && (wide[0] < 0xD800 || wide[0] > 0xDFFF) && wide[0] != 0xFFFD;
-  return single_unit ? wide[0] : u'.';
-}
-
-// The user's numeric locale, looked up as the C library does for LC_NUMERIC.
-const char* NumericLocaleName() {
-  for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return "C";
-}
-#endif
-
 }  // namespace
 
 std::optional<float> MicGain(std::uint8_t gain_code) {
-  if (gain_code < kFirstGainCode || gain_code >= kFirstGainCode + MicGainTable.size()) return std::nullopt;
-  return MicGainTable[gain_code - kFirstGainCode];
+  if (gain_code < FIRST_GAIN_CODE || gain_code >= FIRST_GAIN_CODE + MicGainTable.size()) return std::nullopt;
+  return MicGainTable[gain_code - FIRST_GAIN_CODE];
 }
 
 AnsiString HexText(std::uint32_t value, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  static constexpr char DIGITS[] = "0123456789ABCDEF";
   AnsiString text;
   do {
-    text.insert(text.begin(), kDigits[value & 0xF]);
+    text.insert(text.begin(), DIGITS[value & 0xF]);
     value >>= 4;
   } while (value != 0);
   if (static_cast<int>(text.size()) < digits) text.insert(0, size_t(digits) - text.size(), '0');
@@ -135,37 +106,17 @@ AnsiString NumberText(double value, char16_t decimal_separator) {
   return ansi::ToAnsi(GeneralText(value, decimal_separator));
 }
 
-AnsiString NumberText(double value) { return NumberText(value, LocaleDecimalSeparator()); }
-
-#ifdef _WIN32
-// The user's own setting, as every other program on the desktop shows it.
-char16_t LocaleDecimalSeparator() {
-  wchar_t separator[8] = {};
-  if (::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8) < 2) return u'.';
-  const bool single_unit = separator[1] == L'\0' && (separator[0] < 0xD800 || separator[0] > 0xDFFF);
-  return single_unit ? static_cast<char16_t>(separator[0]) : u'.';
-}
-#else
-char16_t LocaleDecimalSeparator() {
-  // A locale object of its own: the process's global locale stays as it is.
-  // Its character type comes from the same name, so the radix decodes right.
-  const locale_t locale = newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, NumericLocaleName(), static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return u'.';
-  const char16_t separator = FirstCharacter(nl_langinfo_l(RADIXCHAR, locale), nl_langinfo_l(CODESET, locale));
-  freelocale(locale);
-  return separator;
-}
-#endif
-
 void DecodeBdAddr(const KeyWords& words, DeviceInfo& info) {
   info.NapText = HexText(words[3], 4);
   info.UapText = HexText(words[2] & 0xFF, 2);
   info.LapText = HexText(words[0] & 0xFF, 2) + HexText(words[1], 4);
 }
 
-void DecodeMicSettings(const KeyWords& words, DeviceInfo& info) {
+void DecodeMicSettings(const KeyWords& words, char16_t decimal_separator, DeviceInfo& info) {
   const std::uint16_t word = words[6];
   info.PreAmp = (word & 0x8000) != 0;
   const std::optional<float> gain = MicGain(static_cast<std::uint8_t>(word & 0xFF));
-  info.GainText = gain ? NumberText(*gain) : AnsiString();
+  info.GainText = gain ? NumberText(*gain, decimal_separator) : AnsiString();
 }
+
+}  // namespace device

@@ -9,6 +9,8 @@
 #include "ansi.h"
 #include "device_link.h"
 
+namespace device {
+
 struct DeviceInfo {
   AnsiString NapText;  // 4 hex digits, the address's most significant part
   AnsiString UapText;  // 2 hex digits
@@ -17,7 +19,7 @@ struct DeviceInfo {
   bool PreAmp = false;
 };
 
-inline constexpr std::uint8_t kFirstGainCode = 0xC0;
+inline constexpr std::uint8_t FIRST_GAIN_CODE = 0xC0;
 // Gain in dB for the codes 0xC0 to 0xD6.
 inline constexpr std::array<float, 23> MicGainTable = {
     -27.0f, -23.5f, -21.0f, -17.5f, -15.0f, -11.5f, -9.0f, -5.5f, -3.0f, 0.0f, 3.0f, 6.0f,
@@ -31,14 +33,13 @@ AnsiString HexText(std::uint32_t value, int digits);
 
 // The general number format: at most 15 significant digits, no trailing
 // zeros, no thousands separators, scientific only for tiny or huge values.
-AnsiString NumberText(double value);
+// The separator is the user's, which the platform layer looks up.
 AnsiString NumberText(double value, char16_t decimal_separator);
-
-// The first character of the user's decimal symbol (LC_ALL, LC_NUMERIC,
-// LANG), or a full stop when the locale gives none.
-char16_t LocaleDecimalSeparator();
 
 // Reads words 0 to 3 and fills the three address texts.
 void DecodeBdAddr(const KeyWords& words, DeviceInfo& info);
-// Reads word 6 and fills GainText (empty for a code without a gain) and PreAmp.
-void DecodeMicSettings(const KeyWords& words, DeviceInfo& info);
+// Reads word 6 and fills GainText (empty for a code without a gain), written
+// with the given decimal separator, and PreAmp.
+void DecodeMicSettings(const KeyWords& words, char16_t decimal_separator, DeviceInfo& info);
+
+}  // namespace device

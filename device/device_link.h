@@ -6,26 +6,27 @@
 #include <cstdint>
 
 #include "ansi.h"
-#include "engine.h"
+
+namespace device {
 
 // The opaque value of an open connection; 0 means none.
 using EngineHandle = std::int32_t;
 
-inline constexpr std::size_t kKeyWordsCapacity = 32;
+inline constexpr std::size_t KEY_WORDS_CAPACITY = 32;
 // The words of one stored key, as the library delivers them.
-using KeyWords = std::array<std::uint16_t, kKeyWordsCapacity>;
+using KeyWords = std::array<std::uint16_t, KEY_WORDS_CAPACITY>;
 
 inline constexpr std::uint16_t KEY_DEVICE_NAME = 0x0108;
 inline constexpr std::uint16_t KEY_BDADDR = 0x0001;
 inline constexpr std::uint16_t KEY_MIC_SETTINGS = 0x2263;
 
-inline constexpr std::uint16_t kDeviceNameCapacity = 20;
-inline constexpr std::uint16_t kBdAddrCapacity = 20;
-inline constexpr std::uint16_t kMicSettingsCapacity = 32;
+inline constexpr std::uint16_t DEVICE_NAME_CAPACITY = 20;
+inline constexpr std::uint16_t BDADDR_CAPACITY = 20;
+inline constexpr std::uint16_t MIC_SETTINGS_CAPACITY = 32;
 
 class DeviceLink {
  public:
-  explicit DeviceLink(const Engine& engine = LinkedEngine()) : engine_(engine) {}
+  DeviceLink() = default;
   // Destroying the link calls nothing: the owner disconnects first.
   ~DeviceLink() = default;
   DeviceLink(const DeviceLink&) = delete;
@@ -48,7 +49,8 @@ class DeviceLink {
   const AnsiString& DeviceName() const { return device_name_; }
 
  private:
-  const Engine& engine_;
   EngineHandle handle_ = 0;
   AnsiString device_name_;
 };
+
+}  // namespace device

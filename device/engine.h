@@ -1,5 +1,6 @@
-// The device library's four functions, and the table DeviceLink calls them
-// through. The library binds at start; on Windows it is imported by ordinal.
+// The device library's four functions, which DeviceLink calls. The program
+// links the library and binds at start; on Windows it imports them by
+// ordinal. Tests link a recording fake in its place.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,8 @@
 
 extern "C" {
 // Ordinal 137. Returns the new connection's handle, or 0.
-std::int32_t TESTENGINE_CALL engine_open(std::int32_t transport, const char* device, std::int32_t port,
-                                         std::int32_t a, std::int32_t b);
+std::int32_t TESTENGINE_CALL engine_open(std::int32_t transport, const char* device_path, std::int32_t port,
+                                         std::int32_t open_time_limit_ms, std::int32_t response_time_limit_ms);
 // Ordinal 77. The result means nothing.
 std::int32_t TESTENGINE_CALL engine_close(std::int32_t handle);
 // Ordinal 147. Not 0 when the file was merged; the library reads the file itself.
@@ -22,13 +23,3 @@ std::int32_t TESTENGINE_CALL engine_merge_file(std::int32_t handle, char* path);
 std::int32_t TESTENGINE_CALL engine_read_key(std::int32_t handle, std::int32_t key, std::int32_t store,
                                              std::int32_t capacity, std::uint16_t* words, std::uint16_t* count);
 }
-
-struct Engine {
-  decltype(&engine_open) open;
-  decltype(&engine_close) close;
-  decltype(&engine_merge_file) merge_file;
-  decltype(&engine_read_key) read_key;
-};
-
-// The functions of the library linked into the program.
-const Engine& LinkedEngine();

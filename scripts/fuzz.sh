@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets in build-fuzz with clang-14 (coverage, ASan and
 # UBSan on every library they reach) and runs each for SECONDS, both at once,
-# from the seed corpus in tests/fuzz/corpus/<target>. Prints the executions
+# from the seeds in tests/fuzz/corpus/<target> and build-fuzz/seeds/<target>. Prints the executions
 # and crashes of each; exits 1 when any target crashed, leaked or hung.
 #   scripts/fuzz.sh [SECONDS]    (default 60)
 set -euo pipefail
@@ -31,13 +31,14 @@ cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 # The seeds are copied into a scratch corpus, which keeps what earlier runs
-# found; the repository keeps only the seeds.
+# found: the hand-written ones of the repository, and the shipped files the
+# build copied beside them (tests/fuzz/CMakeLists.txt).
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   artifacts="$build/artifacts/$target"
   rm -rf "$artifacts"
   mkdir -p "$corpus" "$artifacts"
-  cp tests/fuzz/corpus/"$target"/* "$corpus"/
+  cp tests/fuzz/corpus/"$target"/* "$build/seeds/$target"/* "$corpus"/
   "$build/bin/$target" "$corpus" -dict="tests/fuzz/$target.dict" \
     -max_total_time="$seconds" -timeout=10 -max_len="${max_len[$target]}" -print_final_stats=1 \
     -artifact_prefix="$artifacts/" >"$build/$target.log" 2>&1 &

@@ -10,6 +10,11 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+using device::BDADDR_CAPACITY;
+using device::KEY_BDADDR;
+using device::KEY_MIC_SETTINGS;
+using device::MIC_SETTINGS_CAPACITY;
+
 // Every text of the window is narrow and shown through the ANSI code page.
 UnicodeString Shown(const AnsiString& narrow) { return ansi::ToUnicode(narrow); }
 
@@ -124,22 +129,22 @@ void TForm1::ReadInfo1Click(TObject* /*Sender*/) {
   StatusBar1->SimpleText = Shown(Link.IsConnected() ? " Device connected" : "No Connection error: ");
   if (!Link.ReadDeviceName()) ok = false;
 
-  KeyWords words{};  // zeroed: words the device never sent are never decoded
+  device::KeyWords words{};  // zeroed: words the device never sent are never decoded
   std::uint16_t count = 0;
-  const bool address_read = Link.ReadKey(KEY_BDADDR, kBdAddrCapacity, words, count);
+  const bool address_read = Link.ReadKey(KEY_BDADDR, BDADDR_CAPACITY, words, count);
   if (!address_read) ok = false;
   Form3->Edit1->Text = Shown(Link.DeviceName());
-  DeviceInfo info;
+  device::DeviceInfo info;
   // Without four address words there is no address to show.
-  if (address_read && count >= 4) DecodeBdAddr(words, info);
+  if (address_read && count >= 4) device::DecodeBdAddr(words, info);
   Form3->Edit2->Text = Shown(info.NapText);
   Form3->Edit3->Text = Shown(info.UapText);
   Form3->Edit4->Text = Shown(info.LapText);
 
-  if (Link.ReadKey(KEY_MIC_SETTINGS, kMicSettingsCapacity, words, count)) {
+  if (Link.ReadKey(KEY_MIC_SETTINGS, MIC_SETTINGS_CAPACITY, words, count)) {
     // Only the full 31-word value holds the microphone settings.
     if (count == 31) {
-      DecodeMicSettings(words, info);
+      device::DecodeMicSettings(words, UserDecimalSeparator(), info);
       Form3->CheckBox1->Checked = info.PreAmp;
       Form3->Edit5->Text = Shown(info.GainText);
     }

@@ -35,7 +35,7 @@ class TForm1 : public TForm {
   // The full path of the file last accepted in the open dialog.
   AnsiString FilePath;
   // The one link to the device, for the window's whole life.
-  DeviceLink Link;
+  device::DeviceLink Link;
 };
 
 extern TForm1* Form1;

@@ -40,6 +40,12 @@ AnsiString ToAnsi(std::u16string_view text);
 UnicodeString ToUnicode(std::string_view text, unsigned codepage);
 UnicodeString ToUnicode(std::string_view text);
 
+#ifndef _WIN32
+// Narrow to wide from a character set as the C library names it (a locale's
+// CODESET). A charset iconv does not know gives one U+FFFD.
+UnicodeString FromCharset(std::string_view text, const char* charset);
+#endif
+
 // Appends one code point, as a surrogate pair when it is beyond the BMP.
 void AppendUtf16(UnicodeString& text, char32_t point);
 

@@ -68,10 +68,9 @@ AnsiString ToAnsi(std::u16string_view text, unsigned codepage) {
   return out;
 }
 
-UnicodeString ToUnicode(std::string_view text, unsigned codepage) {
-  if (codepage == kUtf8CodePage) return FromUtf8(text);
-  const Converter converter("UTF-32LE", IconvName(codepage));
-  if (!converter.valid()) return ToUnicode(text, kDefaultCodePage);
+namespace {
+
+UnicodeString Decode(std::string_view text, const Converter& converter) {
   std::string input(text);
   std::u32string points(input.size() + 1, U'\0');
   char* in_ptr = input.data();
@@ -94,6 +93,21 @@ UnicodeString ToUnicode(std::string_view text, unsigned codepage) {
   out.reserve(points.size());
   for (char32_t point : points) AppendUtf16(out, point);
   return out;
+}
+
+}  // namespace
+
+UnicodeString ToUnicode(std::string_view text, unsigned codepage) {
+  if (codepage == kUtf8CodePage) return FromUtf8(text);
+  const Converter converter("UTF-32LE", IconvName(codepage));
+  if (!converter.valid()) return ToUnicode(text, kDefaultCodePage);
+  return Decode(text, converter);
+}
+
+UnicodeString FromCharset(std::string_view text, const char* charset) {
+  const Converter converter("UTF-32LE", charset);
+  if (!converter.valid()) return UnicodeString(1, kReplacementChar);
+  return Decode(text, converter);
 }
 
 }  // namespace ansi

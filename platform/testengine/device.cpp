@@ -1,9 +1,24 @@
 #include "device.h"
 
-#include "spare_buffers.h"
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace testengine {
 namespace {
+
+// An open or a merge of a large store passes through megabytes of buffers,
+// freed before the next call. glibc gives blocks that large back to the
+// kernel as soon as they are freed, and memory fresh from the kernel costs a
+// page fault per page when first touched: far more than the work done in it.
+// Raised thresholds keep freed memory in the heap for the next call.
+void KeepLargeBlocksForReuse() {
+#ifdef __GLIBC__
+  static const bool kept = mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * kMaxFileBytes)) != 0 &&
+                           mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * kMaxFileBytes)) != 0;
+  (void)kept;
+#endif
+}
 
 // Enough for a few merges racing with us; a store that keeps changing under
 // us is as good as busy.
@@ -54,14 +69,14 @@ Locked LockStore(const DevicePaths& paths) {
 }  // namespace
 
 Device::OpenResult Device::Open(const DevicePaths& paths) {
+  KeepLargeBlocksForReuse();
   Locked locked = LockStore(paths);
   if (!locked.file) return {nullptr, std::move(locked.error)};
   RemoveLeftoverTemps(paths);
 
-  FileText store = ReadOpenFile(locked.file.get(), kMaxFileBytes, TakeSpare<std::string>());
+  FileText store = ReadOpenFile(locked.file.get(), kMaxFileBytes);
   if (!store.ok()) return {nullptr, "the store of device " + paths.name + ": " + store.error};
   ParseResult parsed = ParsePsr(store.text);
-  GiveSpare<std::string>(std::move(store.text));
   if (parsed.error) {
     return {nullptr,
             "the store of device " + paths.name + " is malformed: " + FormatError(*parsed.error)};
@@ -81,12 +96,17 @@ Device::~Device() { Unlock(lock_.get()); }
 
 bool Device::IsPlugged() const { return locked_id_ && IdAt(paths_.store) == locked_id_; }
 
+bool Device::MergeFile(const std::string& path) {
+  const FileText file = ReadRegularFile(path, kMaxFileBytes);
+  if (!file.ok()) return false;
+  ParseResult parsed = ParsePsr(file.text);
+  if (parsed.error) return false;
+  return Replace(MergeKeys(keys_, std::move(parsed.keys)));
+}
+
 bool Device::Replace(PsrKeys keys) {
   if (!IsPlugged()) return false;
-  std::string text = TakeSpare<std::string>();
-  WritePsr(keys, text);
-  UniqueFile new_store = WriteStore(paths_, text, StoreWrite::kReplace);
-  GiveSpare<std::string>(std::move(text));
+  UniqueFile new_store = WriteStore(paths_, WritePsr(keys), StoreWrite::kReplace);
   if (!new_store) return false;
   // The new store is already locked; the old file's lock goes with it.
   Unlock(lock_.get());

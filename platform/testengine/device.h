@@ -36,6 +36,12 @@ class Device {
   // nothing changes, in memory or on disk.
   bool Replace(PsrKeys keys);
 
+  // Merges the .psr file at `path` (a file-system path): each of its keys
+  // replaces that key's whole value, the others keep theirs. False, with
+  // nothing changed, when the file is unreadable, malformed or the store
+  // cannot be rewritten.
+  bool MergeFile(const std::string& path);
+
  private:
   Device(DevicePaths paths, UniqueFile lock, FileId locked_id, PsrKeys keys);
 

@@ -9,7 +9,6 @@
 
 #include "ansi.h"
 #include "device.h"
-#include "spare_buffers.h"
 #include "testengine.h"
 
 namespace {
@@ -83,29 +82,18 @@ bool MergeFile(Device& device, const char* narrow_path) {
   if (wide.find(kReplacementChar) != UnicodeString::npos && ansi::ToAnsi(wide) != narrow) {
     return false;
   }
-  const std::string path = ansi::ToUtf8(wide);
-  testengine::FileText file = testengine::ReadRegularFile(
-      path, testengine::kMaxFileBytes, testengine::TakeSpare<std::string>());
-  if (!file.ok()) return false;
-  testengine::ParseResult parsed = testengine::ParsePsr(file.text);
-  testengine::GiveSpare<std::string>(std::move(file.text));
-  if (parsed.error) return false;
-
-  // Each of the file's keys replaces that key's whole value; the store's
-  // other keys keep theirs.
-  testengine::PsrKeys merged = testengine::MergeKeys(device.keys(), std::move(parsed.keys));
-  return device.Replace(std::move(merged));
+  return device.MergeFile(ansi::ToUtf8(wide));
 }
 
 }  // namespace
 
 extern "C" {
 
-int32_t TESTENGINE_CALL engine_open(int32_t transport, const char* device, int32_t /*port*/,
-                                    int32_t /*a*/, int32_t /*b*/) {
+int32_t TESTENGINE_CALL engine_open(int32_t transport, const char* device_path, int32_t /*port*/,
+                                    int32_t /*open_time_limit_ms*/, int32_t /*response_time_limit_ms*/) {
   return Guarded([&](HandleTable& handles) -> int32_t {
-    if (transport != kUsbTransport || device == nullptr) return 0;
-    const std::string_view path(device);
+    if (transport != kUsbTransport || device_path == nullptr) return 0;
+    const std::string_view path(device_path);
     if (!path.starts_with(kDevicePrefix)) return 0;
     auto paths = testengine::DevicePaths::For(path.substr(kDevicePrefix.size()));
     if (!paths) return 0;

@@ -25,7 +25,7 @@ UniqueFile::~UniqueFile() {
 
 NativeFile UniqueFile::Release() { return std::exchange(file_, NoFile()); }
 
-FileText ReadOpenFile(NativeFile file, std::size_t limit, std::string buffer) {
+FileText ReadOpenFile(NativeFile file, std::size_t limit) {
   const std::optional<FileState> before = StateOf(file);
   if (!before) return {{}, "cannot read: " + LastErrorText()};
   if (!before->regular) return {{}, "not a regular file"};
@@ -33,8 +33,7 @@ FileText ReadOpenFile(NativeFile file, std::size_t limit, std::string buffer) {
   const auto size = static_cast<std::size_t>(before->size);
 
   // One byte more than the size, to see a file that grew.
-  std::string text = std::move(buffer);
-  text.resize(size + 1);
+  std::string text(size + 1, '\0');
   std::size_t used = 0;
   while (used < text.size()) {
     const std::ptrdiff_t got = CurrentFileOps().read(file, text.data() + used, text.size() - used);

@@ -62,12 +62,11 @@ struct FileText {
 
 // Reads a regular file whole. Anything else (a directory, FIFO, device or
 // socket) is refused without blocking, and so is a file over `limit` bytes.
-// The text goes into `buffer`'s memory, which a caller may pass to reuse.
-FileText ReadRegularFile(const std::string& path, std::size_t limit, std::string buffer = {});
+FileText ReadRegularFile(const std::string& path, std::size_t limit);
 
 // Reads the rest of an open file whole, refusing more than `limit` bytes and
 // a file that changes while it is read.
-FileText ReadOpenFile(NativeFile file, std::size_t limit, std::string buffer = {});
+FileText ReadOpenFile(NativeFile file, std::size_t limit);
 
 enum class OpenStatus { kOpened, kMissing, kFailed };
 struct OpenedFile {

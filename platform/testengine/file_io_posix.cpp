@@ -69,10 +69,10 @@ std::optional<FileState> StateOf(NativeFile file) {
   return state;
 }
 
-FileText ReadRegularFile(const std::string& path, std::size_t limit, std::string buffer) {
+FileText ReadRegularFile(const std::string& path, std::size_t limit) {
   UniqueFile file(OpenRead(path.c_str()));
   if (!file) return {{}, "cannot open: " + LastErrorText()};
-  return ReadOpenFile(file.get(), limit, std::move(buffer));
+  return ReadOpenFile(file.get(), limit);
 }
 
 OpenedFile OpenExisting(const std::string& path) {

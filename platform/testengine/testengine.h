@@ -5,7 +5,8 @@
 
 #include <stdint.h>
 
-// As device/engine.h has it: stdcall on 32-bit Windows.
+// As device/engine.h has it: stdcall on 32-bit Windows. The binding test
+// includes both headers, so the compiler holds the two declarations alike.
 #if defined(_WIN32) && !defined(_WIN64)
 #define TESTENGINE_CALL __stdcall
 #else
@@ -24,11 +25,11 @@
 extern "C" {
 #endif
 
-// Opens "\\.\NAME" over transport 2 (USB). `port` and the time limits `a`
-// and `b` (milliseconds) are accepted as given. Returns a handle (from 1 up,
-// never reused) or 0.
-TESTENGINE_API int32_t TESTENGINE_CALL engine_open(int32_t transport, const char* device,
-                                                   int32_t port, int32_t a, int32_t b);
+// Opens "\\.\NAME" over transport 2 (USB). `port` and the two time limits
+// are accepted as given. Returns a handle (from 1 up, never reused) or 0.
+TESTENGINE_API int32_t TESTENGINE_CALL engine_open(int32_t transport, const char* device_path,
+                                                   int32_t port, int32_t open_time_limit_ms,
+                                                   int32_t response_time_limit_ms);
 
 // Releases the device. Always 1, also for 0, unknown or closed handles.
 TESTENGINE_API int32_t TESTENGINE_CALL engine_close(int32_t handle);

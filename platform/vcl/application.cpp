@@ -101,10 +101,10 @@ TForm::~TForm() {
 
 namespace vcl {
 
-void ResetApplication() {
-  DestroyApplication();
-  ApplicationObject() = std::make_unique<TApplication>();
-  Application = ApplicationObject().get();
+TForm* OwnerForm(const TForm& form) {
+  if (Application == nullptr || !Application->MainFormOnTaskBar) return nullptr;
+  TForm* main = Application->MainForm();
+  return main != &form ? main : nullptr;
 }
 
 }  // namespace vcl

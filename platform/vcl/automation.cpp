@@ -252,6 +252,9 @@ std::string StateJson() {
   return out;
 }
 
+namespace {
+
+// Rewrites the file that VCL_STATE_FILE names, atomically; nothing when unset.
 void WriteStateFile() {
   const std::string path = StateFilePath();
   if (path.empty()) return;
@@ -262,6 +265,8 @@ void WriteStateFile() {
   }
 }
 
+}  // namespace
+
 std::optional<MessageBoxScope::Box>& MessageBoxScope::Current() {
   static std::optional<Box> current;
   return current;
@@ -269,12 +274,12 @@ std::optional<MessageBoxScope::Box>& MessageBoxScope::Current() {
 
 MessageBoxScope::MessageBoxScope(const UnicodeString& title, const UnicodeString& text) : outer_(std::move(Current())) {
   Current() = Box{title, text};
-  WriteStateFile();
+  ModelChanged();
 }
 
 MessageBoxScope::~MessageBoxScope() {
   Current() = std::move(outer_);
-  WriteStateFile();
+  ModelChanged();
 }
 
 bool& OpenDialogScope::Open() {
@@ -284,12 +289,18 @@ bool& OpenDialogScope::Open() {
 
 OpenDialogScope::OpenDialogScope() : outer_(Open()) {
   Open() = true;
-  WriteStateFile();
+  ModelChanged();
 }
 
 OpenDialogScope::~OpenDialogScope() {
   Open() = outer_;
-  WriteStateFile();
+  ModelChanged();
 }
 
 }  // namespace vcl::automation
+
+namespace vcl {
+
+void ModelChanged() { automation::WriteStateFile(); }
+
+}  // namespace vcl

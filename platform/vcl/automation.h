@@ -11,8 +11,6 @@ namespace vcl::automation {
 
 // The state file's text for the model as it is now.
 std::string StateJson();
-// Rewrites the file that VCL_STATE_FILE names, atomically; nothing when unset.
-void WriteStateFile();
 
 // While one lives, a message box with this title and text is open.
 class MessageBoxScope {

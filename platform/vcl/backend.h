@@ -1,6 +1,7 @@
 // The seam between the window model and what shows it. Exactly one backend
-// library is linked into a program: fltk/ for the application, headless/ for
-// tests, win32/ for the Windows build. Each defines CurrentBackend().
+// is linked into a program (see CMakeLists.txt): fltk/ for the application,
+// headless/ for tests, win32/ for the Windows build. Each defines
+// CurrentBackend().
 #pragma once
 
 #include <optional>
@@ -41,21 +42,26 @@ class Backend {
 
 Backend& CurrentBackend();
 
+// The form whose window owns this form's window: with the main form on the
+// task bar, every other form belongs to it. Nothing for the main form itself,
+// or while there is no main form.
+TForm* OwnerForm(const TForm& form);
+
 // What backends call when the user acts. Each runs the handler, if the
 // control may take the event, catching what escapes it, then mirrors the
 // model and rewrites the automation file.
 void DispatchClick(TControl& control);
 void DispatchMenu(TMenuItem& item);
 void DispatchClose(TForm& form);
+// What the windows show, or where, has changed: a form was shown or hidden or
+// moved, an event was handled, a modal box opened or closed. Every such change
+// ends here, which rewrites the automation file.
+void ModelChanged();
 // Inside a catch block: shows what was thrown as ShowException does, an
 // Exception with its message, anything else with what() or nothing.
 void ShowCurrentException();
 // The user changed an edit box's text or a check box's state.
 void UserEdited(TEdit& edit, const UnicodeString& text);
 void UserToggled(TCheckBox& box, bool checked);
-
-// Destroys the application object with its forms and puts a fresh one in
-// Application. For test drivers, between tests.
-void ResetApplication();
 
 }  // namespace vcl

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "automation.h"
 #include "backend.h"
 
 Exception::Exception(UnicodeString message) : Message(std::move(message)), utf8_(ansi::ToUtf8(Message)) {}
@@ -58,13 +57,13 @@ void TForm::Show() {
   Visible = true;
   vcl::CurrentBackend().ShowForm(*this);
   shown_before_ = true;  // after ShowForm, which places the form on its first showing
-  vcl::automation::WriteStateFile();
+  vcl::ModelChanged();
 }
 
 void TForm::Hide() {
   Visible = false;
   vcl::CurrentBackend().HideForm(*this);
-  vcl::automation::WriteStateFile();
+  vcl::ModelChanged();
 }
 
 void TForm::Close() {

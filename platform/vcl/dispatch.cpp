@@ -1,6 +1,5 @@
 #include <exception>
 
-#include "automation.h"
 #include "backend.h"
 
 namespace vcl {
@@ -29,7 +28,7 @@ void RunHandler(Handler handler) {
 
 void Mirror() {
   CurrentBackend().Refresh();
-  automation::WriteStateFile();
+  ModelChanged();
 }
 
 void Notify(const TNotifyEvent& handler, TObject* sender) {

@@ -350,6 +350,9 @@ void ShowMessage(const UnicodeString& Msg);
 UnicodeString ExtractFileName(const UnicodeString& FileName);
 // True for an existing entry that is not a directory.
 bool FileExists(const UnicodeString& FileName);
+// The first character of the user's decimal symbol, or a full stop when the
+// locale gives none.
+char16_t UserDecimalSeparator();
 
 namespace vcl {
 

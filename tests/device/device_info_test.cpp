@@ -1,14 +1,11 @@
 #include "device_info.h"
 
 #include <gtest/gtest.h>
-#include <locale.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
+namespace device {
 namespace {
 
 KeyWords Words(std::initializer_list<std::uint16_t> first) {
@@ -131,7 +128,7 @@ TEST_P(DecodeMicSettingsTest, Bit15IsThePreAmpAndTheLowByteTheGain) {
   words[6] = GetParam().word6;
   DeviceInfo info;
   info.GainText = "stale";
-  DecodeMicSettings(words, info);
+  DecodeMicSettings(words, u'.', info);
   EXPECT_EQ(info.PreAmp, GetParam().preamp);
   EXPECT_EQ(info.GainText, GetParam().gain);
 }
@@ -143,52 +140,13 @@ INSTANTIATE_TEST_SUITE_P(Words, DecodeMicSettingsTest,
                                          MicCase{0x00BF, false, ""}, MicCase{0x80D7, true, ""},
                                          MicCase{0x8000, true, ""}));
 
-#ifdef _WIN32
-// The user's locale is fixed for the life of the process (Wine takes it from
-// LANG), so each run of this program names the separator it expects.
-TEST(LocaleSeparator, FollowsTheUserLocale) {
-  const char* expected = std::getenv("TARVELLE_EXPECTED_DECIMAL");
-  if (expected == nullptr) GTEST_SKIP() << "run without TARVELLE_EXPECTED_DECIMAL";
-  EXPECT_EQ(LocaleDecimalSeparator(), char16_t(expected[0]));
-  EXPECT_EQ(NumberText(39.5), std::string("39") + expected[0] + "5");
+TEST(DecodeMicSettingsTest, GainTextTakesTheGivenSeparator) {
+  KeyWords words{};
+  words[6] = 0x80D6;
+  DeviceInfo info;
+  DecodeMicSettings(words, u',', info);
+  EXPECT_EQ(info.GainText, "39,5");
 }
-#else
-class LocaleSeparatorTest : public testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-      unsetenv(name);
-    }
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name, value->c_str(), 1);
-      else unsetenv(name);
-    }
-  }
-
- private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
-TEST_F(LocaleSeparatorTest, PlainAndMissingLocalesGiveAFullStop) {
-  EXPECT_EQ(LocaleDecimalSeparator(), u'.');
-  setenv("LC_NUMERIC", "xx_NOWHERE.UTF-8", 1);
-  EXPECT_EQ(LocaleDecimalSeparator(), u'.');
-}
-
-TEST_F(LocaleSeparatorTest, ACommaLocaleGivesAComma) {
-  setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
-  const locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
-  if (german == static_cast<locale_t>(0)) GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine";
-  freelocale(german);
-  EXPECT_EQ(LocaleDecimalSeparator(), u',');
-  EXPECT_EQ(NumberText(39.5), "39,5");
-  setenv("LC_ALL", "C.UTF-8", 1);
-  EXPECT_EQ(LocaleDecimalSeparator(), u'.') << "LC_ALL wins over LC_NUMERIC";
-}
-#endif
 
 }  // namespace
+}  // namespace device

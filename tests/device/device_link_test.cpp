@@ -7,6 +7,7 @@
 
 #include "fake_engine.h"
 
+namespace device {
 namespace {
 
 class DeviceLinkTest : public testing::Test {
@@ -83,8 +84,8 @@ TEST_P(ReadKeyResultTest, OnlyExactlyOneIsSuccess) {
   fake.keys[KEY_BDADDR] = FakeKey{GetParam().result, {1, 2, 3, 4}};
   KeyWords words{};
   std::uint16_t count = 0;
-  EXPECT_EQ(link.ReadKey(KEY_BDADDR, kBdAddrCapacity, words, count), GetParam().succeeds);
-  EXPECT_EQ(fake.calls.back(), (EngineCall{"read", 0, KEY_BDADDR, kBdAddrCapacity, ""}));
+  EXPECT_EQ(link.ReadKey(KEY_BDADDR, BDADDR_CAPACITY, words, count), GetParam().succeeds);
+  EXPECT_EQ(fake.calls.back(), (EngineCall{"read", 0, KEY_BDADDR, BDADDR_CAPACITY, ""}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, ReadKeyResultTest,
@@ -96,7 +97,7 @@ TEST_F(DeviceLinkTest, ACountAboveTheCapacityIsAFailure) {
     fake.keys[KEY_BDADDR] = FakeKey{1, {1, 2, 3, 4}, reported};
     KeyWords words{};
     std::uint16_t count = 0;
-    EXPECT_FALSE(link.ReadKey(KEY_BDADDR, kBdAddrCapacity, words, count)) << reported;
+    EXPECT_FALSE(link.ReadKey(KEY_BDADDR, BDADDR_CAPACITY, words, count)) << reported;
   }
 }
 
@@ -125,7 +126,7 @@ TEST_P(DeviceNameTest, TakesBytesLowFirstUpToTheFirstNul) {
   fake.keys[KEY_DEVICE_NAME] = FakeKey{1, GetParam().words};
   ASSERT_TRUE(link.ReadDeviceName());
   EXPECT_EQ(link.DeviceName(), GetParam().name);
-  EXPECT_EQ(fake.calls.back().capacity, kDeviceNameCapacity);
+  EXPECT_EQ(fake.calls.back().capacity, DEVICE_NAME_CAPACITY);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,3 +155,4 @@ TEST_F(DeviceLinkTest, NameReadReportingMoreThanTwentyWordsFails) {
 }
 
 }  // namespace
+}  // namespace device

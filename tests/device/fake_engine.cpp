@@ -33,11 +33,13 @@ int FakeEngine::CallsOf(const std::string& function) const {
 
 extern "C" {
 
-std::int32_t TESTENGINE_CALL engine_open(std::int32_t transport, const char* device, std::int32_t port,
-                                         std::int32_t a, std::int32_t b) {
+std::int32_t TESTENGINE_CALL engine_open(std::int32_t transport, const char* device_path, std::int32_t port,
+                                         std::int32_t open_time_limit_ms, std::int32_t response_time_limit_ms) {
   FakeEngine& fake = FakeEngine::Current();
-  if (transport != 2 || port != 0 || a != 500 || b != 1000) throw std::logic_error("unexpected open arguments");
-  fake.calls.push_back({"open", 0, 0, 0, device});
+  if (transport != 2 || port != 0 || open_time_limit_ms != 500 || response_time_limit_ms != 1000) {
+    throw std::logic_error("unexpected open arguments");
+  }
+  fake.calls.push_back({"open", 0, 0, 0, device_path});
   if (fake.open_results.empty()) return 0;
   const std::int32_t handle = fake.open_results.front();
   fake.open_results.erase(fake.open_results.begin());

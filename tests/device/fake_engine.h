@@ -1,6 +1,6 @@
 // The device library of the test programs: it records every call and answers
-// as the test scripts it. Linking it in place of the real library puts it
-// behind LinkedEngine(), so the product code under test is unchanged.
+// as the test scripts it. Test programs link it in place of the real library,
+// so the product code under test is unchanged.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "headless.h"
+#include "headless_reset.h"
 #include "vcl.h"
 
 namespace {
@@ -34,7 +35,7 @@ class LayoutHost : public TForm {
 
 // Forms live on the headless backend, under a fresh Application.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vcl::headless::Reset();
+  vcl::test::ResetHeadless();
   return 0;
 }
 

@@ -1,11 +1,14 @@
 // A program bound to the library as the application is: by name to
 // libtestengine.so, by ordinal to TESTENGINE.DLL through the import library
-// made from testengine.def.
+// made from testengine.def. It includes the application's declarations of
+// the four functions beside the library's: C linkage lets a mismatch link, so
+// the compiler compares them here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
+#include "engine.h"
 #include "temp_home.h"
 #include "testengine.h"
 

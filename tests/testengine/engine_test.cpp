@@ -180,15 +180,6 @@ TEST_F(EngineTest, StoreOfAnOpenDeviceStaysReadable) {
   EXPECT_EQ(Open(), 0);
 }
 
-// A reused buffer gives its memory, never its old text.
-TEST_F(EngineTest, FileReadIntoAReusedBufferHoldsTheFileOnly) {
-  std::string longer(3 * kStore.size(), '#');
-  std::string shorter = "&";
-  longer.reserve(1 << 20);
-  EXPECT_EQ(ReadRegularFile(Utf8(home_.Store()), kMaxFileBytes, std::move(longer)).text, kStore);
-  EXPECT_EQ(ReadRegularFile(Utf8(home_.Store()), kMaxFileBytes, std::move(shorter)).text, kStore);
-}
-
 TEST_F(EngineTest, RefusedOpenLeavesTheHoldersTempFilesAlone) {
   ASSERT_NE(Open(), 0);
   WriteFile(home_.devices() / ".usbbt0.psr.tmp.999.1", "being written");

@@ -195,8 +195,8 @@ TEST(PsrReader, KeysOutOfOrderAreSortedAndDuplicatesStillFound) {
   EXPECT_EQ(FormatError(*late.error), "4:1: duplicate key 0250");
 }
 
-// Keys reuse the blocks of keys freed before them (spare_buffers.h), and a
-// text the memory of an older text: none of what those held may show.
+// Keys read after larger ones were freed, and a text written into the memory
+// of a longer one: none of what those held may show.
 TEST(PsrReader, KeysReadIntoReusedMemoryHoldOnlyTheirOwn) {
   PsrKeys every;
   for (uint32_t key = 0; key <= 0xffff; ++key) every.Set(static_cast<uint16_t>(key), {0xaaaa, 0xbbbb, 0xcccc});

@@ -19,6 +19,7 @@
 #include "Unit3.h"
 #include "ansi.h"
 #include "headless.h"
+#include "headless_reset.h"
 
 namespace {
 
@@ -67,14 +68,14 @@ class LibraryRoadTest : public testing::Test {
     std::filesystem::remove_all(home_);
     std::filesystem::create_directories(home_);
     SetEnv("TESTENGINE_HOME", home_.string());
-    headless::Reset();
+    vcl::test::ResetHeadless();
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->CreateForm(Form3);
     Form1->Show();
   }
   void TearDown() override {
-    headless::Reset();
+    vcl::test::ResetHeadless();
     Form1 = nullptr;
     Form3 = nullptr;
     std::filesystem::remove_all(home_);

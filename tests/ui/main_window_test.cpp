@@ -13,6 +13,7 @@
 namespace {
 
 namespace headless = vcl::headless;
+using device::KEY_DEVICE_NAME;
 using Functions = std::vector<std::string>;
 using Texts = std::vector<std::string>;
 
@@ -29,22 +30,23 @@ struct Step {
   std::string text;  // the file name of Open, the text of Type
 };
 
+// A row names only what differs from these defaults.
 struct Row {
   const char* name;
   // The device: what the opens give, whether the merge succeeds, whether the name reads.
-  std::vector<std::int32_t> opens;
-  bool merge_ok;
-  bool name_readable;
-  std::vector<Step> steps;
+  std::vector<std::int32_t> opens{};
+  bool merge_ok = true;
+  bool name_readable = true;
+  std::vector<Step> steps{};
   // What the window shows and the library saw afterwards.
-  std::string status;
-  bool connect_enabled;
-  bool merge_enabled;
-  std::string edit;
-  Texts messages;
-  Functions calls;
-  bool connected;
-  bool ended;
+  std::string status{};
+  bool connect_enabled = false;
+  bool merge_enabled = false;
+  std::string edit{};
+  Texts messages{};
+  Functions calls{};
+  bool connected = false;
+  bool ended = false;
 };
 
 const Step kOpen{Act::Open, "headset.psr"};
@@ -52,45 +54,141 @@ const Step kConnect{Act::Connect, ""};
 const Step kMerge{Act::Merge, ""};
 
 const Row kRows[] = {
-    {"WindowCreated", {}, true, true, {}, "", false, false, "", {}, {}, false, false},
-    {"OpenAccepted", {}, true, true, {kOpen}, "", true, false, "headset.psr", {}, {}, false, false},
-    {"OpenCancelledAtStart", {}, true, true, {{Act::Cancel, ""}}, "", false, false, "", {}, {}, false, false},
-    {"OpenCancelledKeepsTheChoice", {}, true, true, {kOpen, {Act::Cancel, ""}}, "", true, false, "headset.psr",
-     {}, {}, false, false},
-    {"ConnectWithEditClearedByHand", {}, true, true, {kOpen, {Act::Type, ""}, kConnect}, "", true, false, "",
-     {"Please select a file"}, {}, false, false},
-    {"ConnectWithSpacesTyped", {4}, true, true, {kOpen, {Act::Type, "  "}, kConnect}, " Device connected", false,
-     true, "  ", {}, {"open"}, true, false},
-    {"ConnectSucceeds", {4}, true, true, {kOpen, kConnect}, " Device connected", false, true, "headset.psr", {},
-     {"open"}, true, false},
-    {"ConnectFails", {}, true, true, {kOpen, kConnect}, "No Connection error: ", true, false, "headset.psr", {},
-     {"open"}, false, false},
-    {"ConnectAgainAfterAFailure", {0, 6}, true, true, {kOpen, kConnect, kConnect}, " Device connected", false,
-     true, "headset.psr", {}, {"open", "open"}, true, false},
-    {"MergeWhenNotConnected", {4}, false, true, {kOpen, kConnect, kMerge, kMerge}, "Device not connected", true,
-     true, "headset.psr", {}, {"open", "merge", "close"}, false, false},
-    {"MergeAfterAFailedConnect", {4}, false, true, {kOpen, kConnect, kMerge, kConnect, kMerge},
-     "Device not connected", true, true, "headset.psr", {}, {"open", "merge", "close", "open"}, false, false},
-    {"MergeFileDeleted", {4}, true, true, {kOpen, kConnect, {Act::DeleteFile, ""}, kMerge}, " Device connected",
-     true, true, "headset.psr", {}, {"open", "close"}, false, false},
-    {"MergeFailed", {4}, false, true, {kOpen, kConnect, kMerge}, "Merge failed\xef\xbc\x81", true, true,
-     "headset.psr", {}, {"open", "merge", "close"}, false, false},
-    {"Merged", {4}, true, true, {kOpen, kConnect, kMerge}, "Merge succeed\xef\xbc\x81", true, false, "headset.psr",
-     {}, {"open", "merge", "read", "close"}, false, false},
-    {"MergedButNameUnreadable", {4}, true, false, {kOpen, kConnect, kMerge}, "Merge succeed\xef\xbc\x81", true,
-     false, "headset.psr", {"Read name Failed.."}, {"open", "merge", "read", "close"}, false, false},
-    {"ReopenWhileConnectedThenConnect", {4, 5}, true, true, {kOpen, kConnect, {Act::Open, "other.psr"}, kConnect},
-     " Device connected", false, true, "other.psr", {}, {"open", "close", "open"}, true, false},
-    {"HowToEnterMergeMode", {4}, true, true, {kOpen, kConnect, {Act::Howto, ""}}, " Device connected", false, true,
-     "headset.psr", {kHowto}, {"open"}, true, false},
-    {"PostMergeReset", {}, true, true, {{Act::PostMerge, ""}}, "", false, false, "", {kPostMerge}, {}, false, false},
-    {"CloseBoxWhileConnected", {4}, true, true, {kOpen, kConnect, {Act::CloseBox, ""}}, " Device connected", false,
-     true, "headset.psr", {}, {"open", "close"}, false, true},
-    {"CloseBoxNotConnected", {}, true, true, {{Act::CloseBox, ""}}, "", false, false, "", {}, {}, false, true},
-    {"ExitWhileConnected", {4}, true, true, {kOpen, kConnect, {Act::Exit, ""}}, " Device connected", false, true,
-     "headset.psr", {}, {"open", "close"}, false, true},
-    {"ExitAfterMerge", {4}, true, true, {kOpen, kConnect, kMerge, {Act::Exit, ""}}, "Merge succeed\xef\xbc\x81",
-     true, false, "headset.psr", {}, {"open", "merge", "read", "close"}, false, true},
+    {.name = "WindowCreated"},
+    {.name = "OpenAccepted", .steps = {kOpen}, .connect_enabled = true, .edit = "headset.psr"},
+    {.name = "OpenCancelledAtStart", .steps = {{Act::Cancel, ""}}},
+    {.name = "OpenCancelledKeepsTheChoice",
+     .steps = {kOpen, {Act::Cancel, ""}},
+     .connect_enabled = true,
+     .edit = "headset.psr"},
+    {.name = "ConnectWithEditClearedByHand",
+     .steps = {kOpen, {Act::Type, ""}, kConnect},
+     .connect_enabled = true,
+     .messages = {"Please select a file"}},
+    {.name = "ConnectWithSpacesTyped",
+     .opens = {4},
+     .steps = {kOpen, {Act::Type, "  "}, kConnect},
+     .status = " Device connected",
+     .merge_enabled = true,
+     .edit = "  ",
+     .calls = {"open"},
+     .connected = true},
+    {.name = "ConnectSucceeds",
+     .opens = {4},
+     .steps = {kOpen, kConnect},
+     .status = " Device connected",
+     .merge_enabled = true,
+     .edit = "headset.psr",
+     .calls = {"open"},
+     .connected = true},
+    {.name = "ConnectFails",
+     .steps = {kOpen, kConnect},
+     .status = "No Connection error: ",
+     .connect_enabled = true,
+     .edit = "headset.psr",
+     .calls = {"open"}},
+    {.name = "ConnectAgainAfterAFailure",
+     .opens = {0, 6},
+     .steps = {kOpen, kConnect, kConnect},
+     .status = " Device connected",
+     .merge_enabled = true,
+     .edit = "headset.psr",
+     .calls = {"open", "open"},
+     .connected = true},
+    {.name = "MergeWhenNotConnected",
+     .opens = {4},
+     .merge_ok = false,
+     .steps = {kOpen, kConnect, kMerge, kMerge},
+     .status = "Device not connected",
+     .connect_enabled = true,
+     .merge_enabled = true,
+     .edit = "headset.psr",
+     .calls = {"open", "merge", "close"}},
+    {.name = "MergeAfterAFailedConnect",
+     .opens = {4},
+     .merge_ok = false,
+     .steps = {kOpen, kConnect, kMerge, kConnect, kMerge},
+     .status = "Device not connected",
+     .connect_enabled = true,
+     .merge_enabled = true,
+     .edit = "headset.psr",
+     .calls = {"open", "merge", "close", "open"}},
+    {.name = "MergeFileDeleted",
+     .opens = {4},
+     .steps = {kOpen, kConnect, {Act::DeleteFile, ""}, kMerge},
+     .status = " Device connected",
+     .connect_enabled = true,
+     .merge_enabled = true,
+     .edit = "headset.psr",
+     .calls = {"open", "close"}},
+    {.name = "MergeFailed",
+     .opens = {4},
+     .merge_ok = false,
+     .steps = {kOpen, kConnect, kMerge},
+     .status = "Merge failed\xef\xbc\x81",
+     .connect_enabled = true,
+     .merge_enabled = true,
+     .edit = "headset.psr",
+     .calls = {"open", "merge", "close"}},
+    {.name = "Merged",
+     .opens = {4},
+     .steps = {kOpen, kConnect, kMerge},
+     .status = "Merge succeed\xef\xbc\x81",
+     .connect_enabled = true,
+     .edit = "headset.psr",
+     .calls = {"open", "merge", "read", "close"}},
+    {.name = "MergedButNameUnreadable",
+     .opens = {4},
+     .name_readable = false,
+     .steps = {kOpen, kConnect, kMerge},
+     .status = "Merge succeed\xef\xbc\x81",
+     .connect_enabled = true,
+     .edit = "headset.psr",
+     .messages = {"Read name Failed.."},
+     .calls = {"open", "merge", "read", "close"}},
+    {.name = "ReopenWhileConnectedThenConnect",
+     .opens = {4, 5},
+     .steps = {kOpen, kConnect, {Act::Open, "other.psr"}, kConnect},
+     .status = " Device connected",
+     .merge_enabled = true,
+     .edit = "other.psr",
+     .calls = {"open", "close", "open"},
+     .connected = true},
+    {.name = "HowToEnterMergeMode",
+     .opens = {4},
+     .steps = {kOpen, kConnect, {Act::Howto, ""}},
+     .status = " Device connected",
+     .merge_enabled = true,
+     .edit = "headset.psr",
+     .messages = {kHowto},
+     .calls = {"open"},
+     .connected = true},
+    {.name = "PostMergeReset", .steps = {{Act::PostMerge, ""}}, .messages = {kPostMerge}},
+    {.name = "CloseBoxWhileConnected",
+     .opens = {4},
+     .steps = {kOpen, kConnect, {Act::CloseBox, ""}},
+     .status = " Device connected",
+     .merge_enabled = true,
+     .edit = "headset.psr",
+     .calls = {"open", "close"},
+     .ended = true},
+    {.name = "CloseBoxNotConnected", .steps = {{Act::CloseBox, ""}}, .ended = true},
+    {.name = "ExitWhileConnected",
+     .opens = {4},
+     .steps = {kOpen, kConnect, {Act::Exit, ""}},
+     .status = " Device connected",
+     .merge_enabled = true,
+     .edit = "headset.psr",
+     .calls = {"open", "close"},
+     .ended = true},
+    {.name = "ExitAfterMerge",
+     .opens = {4},
+     .steps = {kOpen, kConnect, kMerge, {Act::Exit, ""}},
+     .status = "Merge succeed\xef\xbc\x81",
+     .connect_enabled = true,
+     .edit = "headset.psr",
+     .calls = {"open", "merge", "read", "close"},
+     .ended = true},
 };
 
 // Names the row in test output instead of dumping its bytes.

@@ -11,6 +11,9 @@
 namespace {
 
 namespace headless = vcl::headless;
+using device::KEY_BDADDR;
+using device::KEY_DEVICE_NAME;
+using device::KEY_MIC_SETTINGS;
 using Functions = std::vector<std::string>;
 using Texts = std::vector<std::string>;
 

@@ -10,6 +10,7 @@
 #include "ansi.h"
 #include "fake_engine.h"
 #include "headless.h"
+#include "headless_reset.h"
 
 int tarvelle_main();
 
@@ -19,9 +20,9 @@ namespace headless = vcl::headless;
 
 class StartupTest : public testing::Test {
  protected:
-  void SetUp() override { headless::Reset(); }
+  void SetUp() override { vcl::test::ResetHeadless(); }
   void TearDown() override {
-    headless::Reset();
+    vcl::test::ResetHeadless();
     Form1 = nullptr;
     Form3 = nullptr;
   }

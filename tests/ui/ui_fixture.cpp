@@ -4,9 +4,10 @@
 #include <system_error>
 
 #include "ansi.h"
+#include "headless_reset.h"
 
 void UiTest::SetUp() {
-  vcl::headless::Reset();
+  vcl::test::ResetHeadless();
   folder = std::filesystem::temp_directory_path() /
            ("tarvelle-ui-" + std::to_string(::getpid()) + "-" +
             testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -20,7 +21,7 @@ void UiTest::SetUp() {
 }
 
 void UiTest::TearDown() {
-  vcl::headless::Reset();
+  vcl::test::ResetHeadless();
   Form1 = nullptr;
   Form3 = nullptr;
   std::error_code ignored;

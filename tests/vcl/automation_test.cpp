@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "headless.h"
+#include "headless_reset.h"
 #include "probe_form.h"
 #include "temp_dir.h"
 #include "vcl.h"
@@ -24,13 +25,13 @@ class AutomationTest : public ::testing::Test {
     dir_.emplace("vcl_state_");
     path_ = dir_->Path() / "state.json";
     vcl_test::SetEnvironment("VCL_STATE_FILE", path_);
-    headless::Reset();
+    vcl::test::ResetHeadless();
     Application->Initialize();
     Application->CreateForm(ProbeForm);
     Application->Run();
   }
   void TearDown() override {
-    headless::Reset();
+    vcl::test::ResetHeadless();
     ProbeForm = nullptr;
     vcl_test::SetEnvironment("VCL_STATE_FILE", {});
     dir_.reset();

@@ -1,5 +1,6 @@
 // The application, forms and event dispatch, driven as a user would.
 #include "headless.h"
+#include "headless_reset.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace headless = vcl::headless;
 namespace {
 
 void ResetAll() {
-  headless::Reset();
+  vcl::test::ResetHeadless();
   ProbeForm = nullptr;
   SecondForm = nullptr;
 }
@@ -76,10 +77,27 @@ TEST_F(ApplicationTest, RunShowsTheMainFormOnly) {
   EXPECT_EQ(headless::FrontForm(), ProbeForm);
 }
 
+TEST_F(ApplicationTest, WithTheMainFormOnTheTaskBarTheOtherFormsBelongToIt) {
+  Application->CreateForm(ProbeForm);
+  Application->CreateForm(SecondForm);
+  EXPECT_EQ(vcl::OwnerForm(*SecondForm), nullptr) << "the main form is not on the task bar";
+  Application->MainFormOnTaskBar = true;
+  EXPECT_EQ(vcl::OwnerForm(*SecondForm), ProbeForm);
+  EXPECT_EQ(vcl::OwnerForm(*ProbeForm), nullptr);
+}
+
+// A form made outside CreateForm leaves the application without a main form.
+TEST_F(ApplicationTest, WithoutAMainFormNoFormBelongsToAnother) {
+  Application->MainFormOnTaskBar = true;
+  const auto* lone = new TProbeForm(Application);
+  ASSERT_EQ(Application->MainForm(), nullptr);
+  EXPECT_EQ(vcl::OwnerForm(*lone), nullptr);
+}
+
 TEST_F(ApplicationTest, ResetDestroysTheFormsAndStartsAFreshApplication) {
   Application->CreateForm(ProbeForm);
   Application->Run();
-  headless::Reset();
+  vcl::test::ResetHeadless();
   EXPECT_TRUE(Application->Forms().empty());
   EXPECT_EQ(Application->MainForm(), nullptr);
   EXPECT_FALSE(Application->Terminated());

@@ -1,60 +1,22 @@
 // A layout that uses every property the shipped forms use, read into the model.
 #include <gtest/gtest.h>
 
-#include "Sample.dfm.h"
+#include "Sample.h"
 #include "headless.h"
+#include "headless_reset.h"
 #include "vcl.h"
 
 namespace {
 
-class TSampleForm : public TForm {
- public:
-  TLabel* Label1 = nullptr;
-  TEdit* Edit1 = nullptr;
-  TButton* Button1 = nullptr;
-  TCheckBox* CheckBox1 = nullptr;
-  TStatusBar* StatusBar1 = nullptr;
-  TOpenDialog* OpenDialog1 = nullptr;
-  TMainMenu* MainMenu1 = nullptr;
-  TMenuItem* F1 = nullptr;
-  TMenuItem* Howto1 = nullptr;  // Exit1 stays unbound: it still exists
-
-  int button_clicks = 0;
-  int howto_picks = 0;
-  TObject* close_sender = nullptr;
-
-  void Button1Click(TObject*) { ++button_clicks; }
-  void Howto1Click(TObject*) { ++howto_picks; }
-  void FormClose(TObject* Sender, TCloseAction&) { close_sender = Sender; }
-
-  explicit TSampleForm(TComponent* Owner) : TForm(Owner) {
-    LoadLayout(kSampleLayout, LayoutBindings()
-                                  .Component("Label1", Label1)
-                                  .Component("Edit1", Edit1)
-                                  .Component("Button1", Button1)
-                                  .Component("CheckBox1", CheckBox1)
-                                  .Component("StatusBar1", StatusBar1)
-                                  .Component("OpenDialog1", OpenDialog1)
-                                  .Component("MainMenu1", MainMenu1)
-                                  .Component("F1", F1)
-                                  .Component("Howto1", Howto1)
-                                  .Handler("Button1Click", this, &TSampleForm::Button1Click)
-                                  .Handler("Howto1Click", this, &TSampleForm::Howto1Click)
-                                  .Handler("FormClose", this, &TSampleForm::FormClose));
-  }
-};
-
-TSampleForm* SampleForm = nullptr;
-
 class SampleLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vcl::headless::Reset();
+    vcl::test::ResetHeadless();
     Application->CreateForm(SampleForm);
     form = SampleForm;
   }
   void TearDown() override {
-    vcl::headless::Reset();
+    vcl::test::ResetHeadless();
     SampleForm = nullptr;
   }
 

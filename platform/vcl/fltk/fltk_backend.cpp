@@ -43,11 +43,6 @@ void WaitUntilMapped(Fl_Window& window) {
   while (window.shown() && !viewable() && std::chrono::steady_clock::now() < deadline) Fl::wait(0.02);
 }
 
-// With the main form on the task bar, the other forms belong to it.
-bool IsOwned(const TForm& form) {
-  return Application && Application->MainFormOnTaskBar && Application->MainForm() != &form;
-}
-
 class FltkBackend final : public Backend {
  public:
   FltkBackend() {
@@ -68,7 +63,8 @@ class FltkBackend final : public Backend {
       return;
     }
     Place(form, window);
-    fltk::ShowWithRole(window, fltk::RoleOf(form, IsOwned(form)), IsOwned(form) ? MainWindow() : nullptr);
+    const TForm* owner = OwnerForm(form);
+    fltk::ShowWithRole(window, fltk::RoleOf(form, owner != nullptr), owner != nullptr ? WindowOf(*owner) : nullptr);
     // After the map request: loading fonts to measure labels then overlaps
     // with the window manager framing the window. FLTK draws it later.
     view.Refresh();
@@ -131,9 +127,10 @@ class FltkBackend final : public Backend {
     return found == windows_.end() ? nullptr : found->second.get();
   }
 
-  Fl_Window* MainWindow() const {
-    const FormWindow* main = Application ? Find(*Application->MainForm()) : nullptr;
-    return main ? &main->FlWindow() : nullptr;
+  // The form's window, when it has been shown.
+  Fl_Window* WindowOf(const TForm& form) const {
+    const FormWindow* view = Find(form);
+    return view != nullptr ? &view->FlWindow() : nullptr;
   }
 
   // The shown form that last had an event: FLTK keeps its windows in that order.

@@ -134,10 +134,7 @@ int TimesMapped(const TForm& form) {
   return found == Headless().mapped_.end() ? 0 : found->second;
 }
 
-void Reset() {
-  ResetApplication();
-  Headless().Forget();
-}
+void Forget() { Headless().Forget(); }
 
 }  // namespace vcl::headless
 

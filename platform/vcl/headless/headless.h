@@ -34,7 +34,7 @@ struct ShownMessage {
   UnicodeString text;
   bool operator==(const ShownMessage&) const = default;
 };
-// The message boxes shown since the last Reset() or TakeMessages(), in order.
+// The message boxes shown since the last Forget() or TakeMessages(), in order.
 const std::vector<ShownMessage>& MessagesShown();
 std::vector<ShownMessage> TakeMessages();
 // Called with the text while each message box is open, before the user dismisses it.
@@ -48,7 +48,7 @@ TForm* FrontForm();
 // How often the form went from hidden to shown; raising a visible one does not count.
 int TimesMapped(const TForm& form);
 
-// Destroys every form, makes a fresh Application and forgets all the above.
-void Reset();
+// Forgets all the above: the messages, the queued answers, what was mapped.
+void Forget();
 
 }  // namespace vcl::headless

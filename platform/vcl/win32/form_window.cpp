@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "automation.h"
 #include "frame.h"
 
 namespace vcl::win32 {
@@ -148,7 +147,7 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MOVE:
       // The window manager places new windows after they map; drivers that
       // click at the automation file's places need the final place.
-      if (form_.Visible && ::IsWindowVisible(window_)) automation::WriteStateFile();
+      if (form_.Visible && ::IsWindowVisible(window_)) ModelChanged();
       break;
     default:
       break;

@@ -14,12 +14,6 @@
 namespace vcl::win32 {
 namespace {
 
-// With the main form on the task bar, the other forms belong to it.
-bool IsOwned(const TForm& form) {
-  return Application != nullptr && Application->MainFormOnTaskBar && Application->MainForm() != nullptr &&
-         Application->MainForm() != &form;
-}
-
 class Win32Backend final : public Backend {
  public:
   Win32Backend() {
@@ -136,7 +130,8 @@ class Win32Backend final : public Backend {
 
   FormWindow& Ensure(TForm& form) {
     if (FormWindow* view = Find(form)) return *view;
-    const HWND owner = IsOwned(form) ? Ensure(*Application->MainForm()).Handle() : nullptr;
+    TForm* owner_form = OwnerForm(form);
+    const HWND owner = owner_form != nullptr ? Ensure(*owner_form).Handle() : nullptr;
     auto view = std::make_unique<FormWindow>(form, owner, gdi_);
     FormWindow& made = *view;
     windows_[&form] = std::move(view);

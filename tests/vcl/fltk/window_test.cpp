@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "fresh_application.h"
 #include "sample_form.h"
 #include "x_probe.h"
 
@@ -81,7 +82,7 @@ class FltkWindowTest : public ::testing::Test {
     Application->CreateForm(form_);
   }
   void TearDown() override {
-    vcl::ResetApplication();
+    vcl::test::ResetApplication();
     Fl::wait(0);  // lets FLTK delete the windows of the freed forms
   }
 
@@ -274,6 +275,20 @@ TEST_F(FltkWindowTest, OtherFormsBelongToTheMainForm) {
   const xprobe::WindowId xid = xprobe::IdOf(*window);
   EXPECT_EQ(xprobe::TransientFor(xid), main_xid);
   EXPECT_TRUE(WaitUntil([xid] { return HasAtom(xid, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"); }));
+}
+
+// A form made outside CreateForm leaves the application without a main form.
+TEST_F(FltkWindowTest, WithoutAMainFormAFormBelongsToNoOther) {
+  vcl::test::ResetApplication();
+  Application->MainFormOnTaskBar = true;
+  auto* lone = new TSampleForm(Application);
+  lone->Caption = u"Lone";
+  lone->Show();
+  Fl_Window* window = WindowTitled("Lone");
+  ASSERT_NE(window, nullptr);
+  const xprobe::WindowId xid = xprobe::IdOf(*window);
+  EXPECT_EQ(xprobe::TransientFor(xid), std::nullopt);
+  EXPECT_FALSE(HasAtom(xid, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"));
 }
 
 TEST_F(FltkWindowTest, LaterShowingsKeepThePlaceTheWindowWasMovedTo) {

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Sample.dfm.h"
+#include "Sample.h"
 #include "automation.h"
 #include "backend.h"
+#include "fresh_application.h"
 #include "vcl.h"
 #include "win32_backend.h"
 // The control ids of the open dialog; after the Win32 headers.
@@ -21,43 +22,6 @@ namespace {
 
 using vcl::win32::ControlHandle;
 using vcl::win32::FormHandle;
-
-class TSampleForm : public TForm {
- public:
-  TLabel* Label1 = nullptr;
-  TEdit* Edit1 = nullptr;
-  TButton* Button1 = nullptr;
-  TCheckBox* CheckBox1 = nullptr;
-  TStatusBar* StatusBar1 = nullptr;
-  TOpenDialog* OpenDialog1 = nullptr;
-  TMenuItem* F1 = nullptr;
-  TMenuItem* Howto1 = nullptr;
-  TMenuItem* Exit1 = nullptr;
-
-  int button_clicks = 0;
-  int howto_picks = 0;
-  int close_calls = 0;
-
-  void Button1Click(TObject*) { ++button_clicks; }
-  void Howto1Click(TObject*) { ++howto_picks; }
-  void FormClose(TObject*, TCloseAction&) { ++close_calls; }
-
-  explicit TSampleForm(TComponent* Owner) : TForm(Owner) {
-    LoadLayout(kSampleLayout, LayoutBindings()
-                                  .Component("Label1", Label1)
-                                  .Component("Edit1", Edit1)
-                                  .Component("Button1", Button1)
-                                  .Component("CheckBox1", CheckBox1)
-                                  .Component("StatusBar1", StatusBar1)
-                                  .Component("OpenDialog1", OpenDialog1)
-                                  .Component("F1", F1)
-                                  .Component("Howto1", Howto1)
-                                  .Component("Exit1", Exit1)
-                                  .Handler("Button1Click", this, &TSampleForm::Button1Click)
-                                  .Handler("Howto1Click", this, &TSampleForm::Howto1Click)
-                                  .Handler("FormClose", this, &TSampleForm::FormClose));
-  }
-};
 
 std::wstring ClassOf(HWND window) {
   wchar_t name[64] = {};
@@ -146,7 +110,7 @@ class Win32WindowTest : public ::testing::Test {
     vcl::win32::ProcessMessages();
   }
   void TearDown() override {
-    vcl::ResetApplication();
+    vcl::test::ResetApplication();
     vcl::win32::ProcessMessages();
   }
 
