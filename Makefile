@@ -75,4 +75,4 @@ bench: build
 	bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(WIN32_BUILD) $(DIST_BUILD) $(DIST_WIN32_BUILD) dist
+	rm -rf $(BUILD) $(WIN32_BUILD)

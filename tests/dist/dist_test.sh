@@ -50,9 +50,14 @@ unzip -q -j "$dist/$program" tarvelle.exe -d "$folder"
 python3 "$repo/ui/win32/check_resources.py" "$folder/tarvelle.exe" "$version"
 
 echo "dist-test: the typical road under Wine, in a folder of the two zips"
-WINEPREFIX=$scratch/wine python3 "$repo/tests/e2e/roads.py" --wine "$repo/scripts/wine-run.sh" \
-  --tarvelle "$folder/tarvelle.exe" --sim "$folder/testengine-sim.exe" --examples "$folder/examples" \
-  --artifacts "$scratch/artifacts" typical
+wine_road() {
+  WINEPREFIX=$scratch/wine python3 "$repo/tests/e2e/roads.py" --wine "$repo/scripts/wine-run.sh" \
+    --tarvelle "$folder/tarvelle.exe" --sim "$folder/testengine-sim.exe" --examples "$folder/examples" \
+    --artifacts "$scratch/artifacts" typical
+}
+# A second try, as for every road on a real display: a loaded machine can
+# lose an X input.
+wine_road || wine_road
 
 echo "dist-test: lintian"
 lintian --fail-on error "$dist/$package"

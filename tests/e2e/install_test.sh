@@ -6,7 +6,7 @@ build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-libdir=$(cd "$prefix" && ls -d lib*/tarvelle/libtestengine.so | xargs dirname)
+libdir=$(cd "$prefix" && find lib* -path '*/tarvelle/libtestengine.so' -printf '%h\n')
 for file in bin/tarvelle bin/testengine-sim "$libdir/libtestengine.so" share/applications/tarvelle.desktop \
             share/icons/hicolor/{16x16,32x32,48x48,64x64}/apps/tarvelle.png; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
