@@ -7,13 +7,16 @@
 debian_root_mounts=()
 
 debian_root_create() {
-  local root=$1 packages=$2 sources=/etc/apt/sources.list.d/debian.sources suite
+  local root=$1 packages=$2 sources suite
   if ! command -v mmdebstrap >/dev/null; then
     echo "${0##*/}: installing mmdebstrap"
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
   fi
-  [ -f "$sources" ] || sources=/etc/apt/sources.list
+  # Debian's own file, or the one mmdebstrap wrote into a root like this one.
+  for sources in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list.d/*.sources /etc/apt/sources.list; do
+    [ -f "$sources" ] && break
+  done
   suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
   echo "${0##*/}: building a clean Debian $suite root in $root"
   mmdebstrap --quiet --variant=apt --include="$packages" "$suite" "$root" - <"$sources"
