@@ -75,17 +75,20 @@ def align(offset):
 def version_block(data, at):
     """One block of a version resource: (key, value, children, end)."""
     length, value_length, is_text = struct.unpack_from("<HHH", data, at)
+    end = at + length
+    if length < 6 or end > len(data):
+        raise ValueError(f"the version block at {at:#x} claims {length} bytes")
     key_end = at + 6
-    while data[key_end:key_end + 2] != b"\0\0":
+    while key_end < end and data[key_end:key_end + 2] != b"\0\0":
         key_end += 2
     key = data[at + 6:key_end].decode("utf-16-le")
     value_at = align(key_end + 2)
     value = data[value_at:value_at + (2 * value_length if is_text else value_length)]
     children, child = [], align(value_at + len(value))
-    while child < at + length:
+    while child < end:
         children.append(version_block(data, child))
         child = align(children[-1][3])
-    return key, value, children, at + length
+    return key, value, children, end
 
 
 def check_version(resource, version):
