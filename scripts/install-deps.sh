@@ -25,9 +25,10 @@ fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 # The release packages: CPack computes the Debian package's dependencies
 # with dpkg-shlibdeps, and finds its programs with file.
 dist=(dpkg-dev file)
-# Their checks: the zips' contents, the Windows road under Wine, lintian, and
-# a brand-new Debian root for the package.
-dist_test=(unzip lintian mmdebstrap xvfb openbox xdotool x11-utils xclip imagemagick)
+# Their checks: the zips' contents, the Windows road under Wine (with the
+# 64-bit wineserver, which runs natively), lintian, and a brand-new Debian
+# root for the package.
+dist_test=(unzip lintian mmdebstrap xvfb openbox xdotool x11-utils xclip imagemagick wine64)
 
 packages=("${base[@]}")
 locales_needed=0

@@ -3,11 +3,11 @@
 # - SHA256SUMS lists the three packages, and they match it;
 # - each zip holds exactly its files;
 # - the program in its zip carries the project's version;
-# - unpacked in a fresh folder with the simulator kit, it walks the typical
-#   road under Wine;
 # - lintian finds no error in the Debian package;
 # - in a brand-new Debian root the package installs, its program finds every
-#   library, its desktop entry is valid, and it walks the typical road.
+#   library, its desktop entry is valid, and it walks the typical road;
+# - the program from its zip, unpacked in a fresh folder with the simulator
+#   kit, walks the typical road under Wine.
 # Needs root, for the Debian root.
 #   tests/dist/dist_test.sh DIST
 set -euo pipefail
@@ -23,7 +23,8 @@ package=tarvelle_$version-1_amd64.deb
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarvelle-dist-test.XXXXXX")
 trap 'debian_root_unmount; rm -rf --one-file-system "$scratch"' EXIT
 
-# Compares two sorted lists, WHAT naming them in the message.
+# same WHAT EXPECTED FOUND: fails, showing the difference, unless the two
+# lists are the same.
 same() {
   if [ "$2" != "$3" ]; then
     echo "dist-test: $1 differ (expected, then found):" >&2
@@ -49,16 +50,6 @@ unzip -q "$dist/$kit" -d "$folder"
 unzip -q -j "$dist/$program" tarvelle.exe -d "$folder"
 python3 "$repo/ui/win32/check_resources.py" "$folder/tarvelle.exe" "$version"
 
-echo "dist-test: the typical road under Wine, in a folder of the two zips"
-wine_road() {
-  WINEPREFIX=$scratch/wine python3 "$repo/tests/e2e/roads.py" --wine "$repo/scripts/wine-run.sh" \
-    --tarvelle "$folder/tarvelle.exe" --sim "$folder/testengine-sim.exe" --examples "$folder/examples" \
-    --artifacts "$scratch/artifacts" typical
-}
-# A second try, as for every road on a real display: a loaded machine can
-# lose an X input.
-wine_road || wine_road
-
 echo "dist-test: lintian"
 lintian --fail-on error "$dist/$package"
 
@@ -71,4 +62,16 @@ cp -r "$repo/examples" "$repo/tests/e2e" "$repo/tests/dist/in_root.sh" "$root/di
 debian_root_mount "$root"
 chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   /dist-test/in_root.sh "/dist-test/$package"
+debian_root_unmount
+
+echo "dist-test: the typical road under Wine, in a folder of the two zips"
+wine_road() {
+  WINEPREFIX=$scratch/wine python3 "$repo/tests/e2e/roads.py" --wine "$repo/scripts/wine-run.sh" \
+    --tarvelle "$folder/tarvelle.exe" --sim "$folder/testengine-sim.exe" --examples "$folder/examples" \
+    --artifacts "$scratch/artifacts" typical
+}
+# A second try, as for every road on a real display: a loaded machine can
+# lose an X input.
+wine_road || wine_road
+
 echo "dist-test: all passed"
