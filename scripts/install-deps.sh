@@ -27,8 +27,8 @@ fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 dist=(dpkg-dev file)
 # Their checks: the zips' contents, the Windows road under Wine (with the
 # 64-bit wineserver, which runs natively), lintian, and a brand-new Debian
-# root for the package.
-dist_test=(unzip lintian mmdebstrap xvfb openbox xdotool x11-utils xclip imagemagick wine64)
+# root for the package, which needs mount.
+dist_test=(unzip lintian mmdebstrap mount xvfb openbox xdotool x11-utils xclip imagemagick wine64)
 
 packages=("${base[@]}")
 locales_needed=0
