@@ -5,16 +5,21 @@
 # make fuzz   runs each fuzzer for FUZZ_SECONDS
 # make bench  prints the benchmark table: ours, the floor, the ratio
 # make windows builds the 32-bit Windows programs in build-win32/
+# make dist   writes the release packages into dist/: the Windows zip, the
+#             Windows simulator kit, the Debian package, and their SHA256SUMS
+# make dist-test  checks those packages, the Debian one in a brand-new Debian root
 # Each first installs the Debian packages it needs (scripts/install-deps.sh).
 BUILD ?= build
 WIN32_BUILD ?= build-win32
+DIST_BUILD ?= build-dist
+DIST_WIN32_BUILD ?= build-dist-win32
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
 export JOBS
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: run build test check windows windows-test fuzz bench clean
+.PHONY: run build test check windows windows-test dist dist-test fuzz bench clean
 
 run:
 	@scripts/install-deps.sh run
@@ -46,6 +51,22 @@ windows:
 
 windows-test: windows
 	scripts/windows-test.sh $(WIN32_BUILD)
+
+# Release builds of their own, without the test suites. Under the prefix /usr
+# the device library's folder is /usr/lib/<multiarch>/tarvelle, private, so
+# the package needs no ldconfig call.
+dist:
+	@scripts/install-deps.sh dist
+	$(CONFIGURE) -B $(DIST_BUILD) -DTARVELLE_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(DIST_BUILD) -j $(JOBS)
+	cmake -S . -B $(DIST_WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DTARVELLE_TESTS=OFF
+	cmake --build $(DIST_WIN32_BUILD) -j $(JOBS)
+	scripts/dist.sh dist $(DIST_BUILD) $(DIST_WIN32_BUILD)
+
+dist-test:
+	@scripts/install-deps.sh dist-test
+	tests/dist/dist_test.sh dist
 
 fuzz:
 	scripts/fuzz.sh $(FUZZ_SECONDS)

@@ -19,20 +19,12 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "fresh-machine.sh: needs root, to build a Debian root and chroot into it (try: sudo $0 '$command')" >&2
   exit 2
 fi
-if ! command -v mmdebstrap >/dev/null; then
-  echo "fresh-machine.sh: installing mmdebstrap"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
-fi
+. "$repo/scripts/debian-root.sh"
 
 commit=$(git -C "$repo" rev-parse HEAD)
-sources=/etc/apt/sources.list.d/debian.sources
-[ -f "$sources" ] || sources=/etc/apt/sources.list
-suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 root=$(mktemp -d "${TMPDIR:-/tmp}/tarvelle-root.XXXXXX")
-mounts=()
 cleanup() {
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -R -l "${mounts[$i]}" 2>/dev/null || true; done
+  debian_root_unmount
   if [ "$keep" = 1 ]; then
     echo "fresh-machine.sh: kept the root in $root"
   else
@@ -42,20 +34,14 @@ cleanup() {
 trap cleanup EXIT
 
 stage_start=$SECONDS
-echo "fresh-machine.sh: building a clean Debian $suite root in $root"
-if ! mmdebstrap --quiet --variant=apt --include=ca-certificates,git,make,sudo "$suite" "$root" - <"$sources"; then
+if ! debian_root_create "$root" ca-certificates,git,make,sudo; then
   echo "fresh-machine.sh: could not build the Debian root (mmdebstrap failed; see above)." \
        "Nothing was run: the host is not a stand-in for a fresh machine." >&2
   exit 1
 fi
 echo "fresh-machine.sh: stage root: $((SECONDS - stage_start)) s"
 
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-for fs in proc sys dev; do
-  mount --rbind "/$fs" "$root/$fs"
-  mount --make-rslave "$root/$fs"
-  mounts+=("$root/$fs")
-done
+debian_root_mount "$root"
 git clone -q --no-local "$repo" "$root/work/tarvelle"
 git -C "$root/work/tarvelle" checkout -q "$commit"
 echo "fresh-machine.sh: running '$command' on commit ${commit:0:12}"

@@ -3,7 +3,7 @@
 # and prints first what it installs and for which command. Runs apt-get with
 # sudo when not root. The lists are what a minimal Debian root was found to
 # need for each command.
-#   scripts/install-deps.sh COMMAND...    COMMAND: run check test windows fuzz
+#   scripts/install-deps.sh COMMAND...    COMMAND: run check test windows dist dist-test fuzz
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +23,13 @@ tests=(googletest libgtest-dev libgmock-dev xclip locales)
 windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest imagemagick)
 wine=(wine wine64 wine32:i386 wine32-preloader:i386 qemu-user-static)
 fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
+# The release packages: CPack computes the Debian package's dependencies
+# with dpkg-shlibdeps, and finds its programs with file.
+dist=(dpkg-dev file)
+# Their checks: the zips' contents, the Windows road under Wine (with the
+# 64-bit wineserver, which runs natively), lintian, and a brand-new Debian
+# root for the package, which needs mount.
+dist_test=(unzip lintian mmdebstrap mount xvfb openbox xdotool x11-utils xclip imagemagick wine64)
 
 packages=("${base[@]}")
 locales_needed=0
@@ -32,8 +39,10 @@ for command in "$@"; do
     check) packages+=("${run[@]}" "${tests[@]}"); locales_needed=1 ;;
     test) packages+=("${run[@]}" "${tests[@]}" "${windows[@]}" "${wine[@]}" "${fuzz[@]}"); locales_needed=1 ;;
     windows) packages+=("${windows[@]}") ;;
+    dist) packages+=("${run[@]}" "${windows[@]}" "${dist[@]}") ;;
+    dist-test) packages+=("${dist_test[@]}" "${wine[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;
-    *) echo "install-deps.sh: unknown command '$command' (run check test windows fuzz)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown command '$command' (run check test windows dist dist-test fuzz)" >&2; exit 2 ;;
   esac
 done
 

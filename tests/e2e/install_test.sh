@@ -6,9 +6,9 @@ build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-libdir=$(cd "$prefix" && ls -d lib*/libtestengine.so | xargs dirname)
-for file in bin/tarvelle bin/testengine-sim "$libdir/libtestengine.so" \
-            share/applications/tarvelle.desktop share/icons/hicolor/64x64/apps/tarvelle.png; do
+libdir=$(cd "$prefix" && find lib* -path '*/tarvelle/libtestengine.so' -printf '%h\n')
+for file in bin/tarvelle bin/testengine-sim "$libdir/libtestengine.so" share/applications/tarvelle.desktop \
+            share/icons/hicolor/{16x16,32x32,48x48,64x64}/apps/tarvelle.png; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 resolved=$(readlink -f "$(ldd "$prefix/bin/tarvelle" | awk '/libtestengine.so/ {print $3}')")

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Checks the resources of a built Windows program: the icon group MAINICON
-in 16, 32, 48 and 64 pixels of 32 bits, and the manifest (resource 1 of type
+in 16, 32, 48 and 64 pixels of 32 bits; the manifest (resource 1 of type
 24) asking for common controls 6.0.0.0 of the program's own architecture and
-asInvoker. Reads the PE file itself; needs nothing installed.
+asInvoker; and the version resource, whose strings in the language it
+announces name the product "Tarvelle", the file "tarvelle.exe" and describe
+it, and whose file and product versions, as numbers and as text, are all
+VERSION (when given) or all the same. Reads the PE file itself; needs
+nothing installed.
 
-usage: check_resources.py PROGRAM.exe
+usage: check_resources.py PROGRAM.exe [VERSION]
 """
 import struct
 import sys
 
-RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
 MACHINES = {0x14C: "x86", 0x8664: "amd64"}
 ICON_SIZES = {16, 32, 48, 64}
 
@@ -63,7 +68,68 @@ class Pe:
         return found
 
 
-def check(program):
+def align(offset):
+    return (offset + 3) & ~3
+
+
+def version_block(data, at):
+    """One block of a version resource: (key, value, children, end)."""
+    length, value_length, is_text = struct.unpack_from("<HHH", data, at)
+    end = at + length
+    if length < 6 or end > len(data):
+        raise ValueError(f"the version block at {at:#x} claims {length} bytes")
+    key_end = at + 6
+    while key_end < end and data[key_end:key_end + 2] != b"\0\0":
+        key_end += 2
+    key = data[at + 6:key_end].decode("utf-16-le")
+    value_at = align(key_end + 2)
+    value = data[value_at:value_at + (2 * value_length if is_text else value_length)]
+    children, child = [], align(value_at + len(value))
+    while child < end:
+        children.append(version_block(data, child))
+        child = align(children[-1][3])
+    return key, value, children, end
+
+
+def check_version(resource, version):
+    if resource is None:
+        return ["no version resource"]
+    _, fixed, children, _ = version_block(resource, 0)
+    signature, _, file_high, file_low, product_high, product_low = struct.unpack_from("<6I", fixed)
+    if signature != FIXED_FILE_INFO_SIGNATURE:
+        return [f"the version resource's fixed part has the signature {signature:#x}"]
+    tables, translation = {}, None
+    for key, _, blocks, _ in children:
+        if key == "StringFileInfo":
+            for table, _, entries, _ in blocks:
+                tables[table.upper()] = {name: text.decode("utf-16-le").rstrip("\0") for name, text, _, _ in entries}
+        elif key == "VarFileInfo":
+            translation = next((value for name, value, _, _ in blocks if name == "Translation"), None)
+    if translation is None:
+        return ["the version resource names no language"]
+    language, codepage = struct.unpack_from("<HH", translation)
+    strings = tables.get(f"{language:04X}{codepage:04X}")
+    if strings is None:
+        return [f"the version resource has no strings for its language {language:04x}, code page {codepage}"]
+    problems = []
+    for name, wanted in (("ProductName", "Tarvelle"), ("OriginalFilename", "tarvelle.exe")):
+        if strings.get(name) != wanted:
+            problems.append(f"{name} is {strings.get(name)!r}, not {wanted!r}")
+    if not strings.get("FileDescription"):
+        problems.append("no FileDescription")
+    version = version or strings.get("FileVersion", "")
+    for name in ("FileVersion", "ProductVersion"):
+        if strings.get(name) != version:
+            problems.append(f"{name} is {strings.get(name)!r}, not {version!r}")
+    numbers = ".".join((version.split(".") + ["0"] * 4)[:4])
+    for name, high, low in (("file", file_high, file_low), ("product", product_high, product_low)):
+        shown = f"{high >> 16}.{high & 0xFFFF}.{low >> 16}.{low & 0xFFFF}"
+        if shown != numbers:
+            problems.append(f"the {name} version number is {shown}, not {numbers}")
+    return problems
+
+
+def check(program, version=None):
     with open(program, "rb") as f:
         pe = Pe(f.read())
     resources = pe.resources()
@@ -88,14 +154,15 @@ def check(program):
                    'level="asInvoker"', 'uiAccess="false"']:
         if wanted not in manifest:
             problems.append(f"the manifest lacks {wanted}")
+    problems += check_version(resources.get((RT_VERSION, 1)), version)
     return problems
 
 
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) not in (2, 3):
         print(__doc__, file=sys.stderr)
         return 2
-    problems = check(argv[1])
+    problems = check(*argv[1:])
     for problem in problems:
         print(f"{argv[1]}: {problem}", file=sys.stderr)
     return 1 if problems else 0

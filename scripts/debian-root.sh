@@ -1,0 +1,41 @@
+# Brand-new Debian roots built with mmdebstrap from this machine's own apt
+# sources, for scripts that run something where nothing was installed by
+# hand. Sourced; needs root.
+#   debian_root_create DIR PACKAGES   apt and the comma-separated PACKAGES
+#   debian_root_mount DIR             the host's /proc, /sys, /dev and resolver
+#   debian_root_unmount               undoes every debian_root_mount
+debian_root_mounts=()
+
+debian_root_create() {
+  local root=$1 packages=$2 sources suite
+  if ! command -v mmdebstrap >/dev/null; then
+    echo "${0##*/}: installing mmdebstrap"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
+  fi
+  # Debian's own file, or the one mmdebstrap wrote into a root like this one.
+  for sources in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list.d/*.sources /etc/apt/sources.list; do
+    [ -f "$sources" ] && break
+  done
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  echo "${0##*/}: building a clean Debian $suite root in $root"
+  mmdebstrap --quiet --variant=apt --include="$packages" "$suite" "$root" - <"$sources"
+}
+
+debian_root_mount() {
+  local root=$1 fs
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  for fs in proc sys dev; do
+    mount --rbind "/$fs" "$root/$fs"
+    mount --make-rslave "$root/$fs"
+    debian_root_mounts+=("$root/$fs")
+  done
+}
+
+debian_root_unmount() {
+  local i
+  for ((i = ${#debian_root_mounts[@]} - 1; i >= 0; i--)); do
+    umount -R -l "${debian_root_mounts[$i]}" 2>/dev/null || true
+  done
+  debian_root_mounts=()
+}

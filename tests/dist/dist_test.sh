@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Checks the release packages that make dist wrote into DIST:
+# - SHA256SUMS lists the three packages, and they match it;
+# - each zip holds exactly its files;
+# - the program in its zip carries the project's version;
+# - lintian finds no error in the Debian package;
+# - in a brand-new Debian root the package installs, its program finds every
+#   library, its desktop entry is valid, and it walks the typical road;
+# - the program from its zip, unpacked in a fresh folder with the simulator
+#   kit, walks the typical road under Wine.
+# Needs root, for the Debian root.
+#   tests/dist/dist_test.sh DIST
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+dist=$(cd "$1" && pwd)
+version=$(sed -n 's/^project(Tarvelle VERSION \([0-9.]*\) .*/\1/p' "$repo/CMakeLists.txt")
+[ -n "$version" ] || { echo "dist-test: no project version in CMakeLists.txt" >&2; exit 1; }
+program=tarvelle-$version-win32.zip
+kit=tarvelle-$version-win32-simulator.zip
+package=tarvelle_$version-1_amd64.deb
+
+. "$repo/scripts/debian-root.sh"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarvelle-dist-test.XXXXXX")
+trap 'debian_root_unmount; rm -rf --one-file-system "$scratch"' EXIT
+
+# same WHAT EXPECTED FOUND: fails, showing the difference, unless the two
+# lists are the same.
+same() {
+  if [ "$2" != "$3" ]; then
+    echo "dist-test: $1 differ (expected, then found):" >&2
+    diff <(echo "$2") <(echo "$3") >&2 || true
+    return 1
+  fi
+}
+
+echo "dist-test: checksums"
+same "the files in SHA256SUMS" "$(printf '%s\n' "$program" "$kit" "$package" | sort)" \
+  "$(awk '{print $2}' "$dist/SHA256SUMS" | sort)"
+(cd "$dist" && sha256sum --quiet --strict --check SHA256SUMS)
+
+echo "dist-test: the zips' files"
+same "the files of $program" "$(printf '%s\n' README.txt tarvelle.exe | sort)" \
+  "$(unzip -Z1 "$dist/$program" | sort)"
+same "the files of $kit" "$(cd "$repo" && printf '%s\n' README.txt TESTENGINE.DLL testengine-sim.exe examples/ examples/*.psr | sort)" \
+  "$(unzip -Z1 "$dist/$kit" | sort)"
+
+echo "dist-test: the version resource"
+folder=$scratch/windows
+unzip -q "$dist/$kit" -d "$folder"
+unzip -q -j "$dist/$program" tarvelle.exe -d "$folder"
+python3 "$repo/ui/win32/check_resources.py" "$folder/tarvelle.exe" "$version"
+
+echo "dist-test: lintian"
+lintian --fail-on error "$dist/$package"
+
+echo "dist-test: the Debian package in a brand-new Debian root"
+root=$scratch/root
+debian_root_create "$root" ca-certificates
+mkdir "$root/dist-test"
+cp "$dist/$package" "$root/dist-test/"
+cp -r "$repo/examples" "$repo/tests/e2e" "$repo/tests/dist/in_root.sh" "$root/dist-test/"
+debian_root_mount "$root"
+chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+  /dist-test/in_root.sh "/dist-test/$package"
+debian_root_unmount
+
+echo "dist-test: the typical road under Wine, in a folder of the two zips"
+wine_road() {
+  WINEPREFIX=$scratch/wine python3 "$repo/tests/e2e/roads.py" --wine "$repo/scripts/wine-run.sh" \
+    --tarvelle "$folder/tarvelle.exe" --sim "$folder/testengine-sim.exe" --examples "$folder/examples" \
+    --artifacts "$scratch/artifacts" typical
+}
+# A second try, as for every road on a real display: a loaded machine can
+# lose an X input.
+wine_road || wine_road
+
+echo "dist-test: all passed"

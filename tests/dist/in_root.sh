@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Inside a brand-new Debian root: installs PACKAGE with apt, checks that the
+# installed program finds every library, the device library its own, then
+# that its desktop entry is valid and that it walks the typical road. Only
+# after the library check are the other tools installed, so that the
+# package's dependencies alone serve it.
+#   in_root.sh PACKAGE.deb
+set -euo pipefail
+cd "$(dirname "$0")"
+export DEBIAN_FRONTEND=noninteractive
+apt_install() {
+  apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
+apt-get update -qq
+echo "dist-test: apt-get install $1"
+apt_install "$1"
+
+libraries=$(ldd /usr/bin/tarvelle)
+if grep -q "not found" <<<"$libraries"; then
+  echo "dist-test: the installed tarvelle misses libraries:" >&2
+  grep "not found" <<<"$libraries" >&2
+  exit 1
+fi
+device_library=$(readlink -f "$(awk '/libtestengine.so/ {print $3}' <<<"$libraries")")
+owner=$(dpkg -S "$device_library")
+echo "dist-test: every library of /usr/bin/tarvelle resolves; the device library is $owner"
+[ "${owner%%:*}" = tarvelle ]
+
+apt_install desktop-file-utils python3 xvfb openbox xdotool x11-utils xclip imagemagick
+desktop-file-validate /usr/share/applications/tarvelle.desktop
+echo "dist-test: the desktop entry is valid"
+
+road() {
+  python3 e2e/roads.py --tarvelle /usr/bin/tarvelle --sim /usr/bin/testengine-sim --examples examples \
+    --artifacts artifacts typical
+}
+# A second try, as for every road on a real display: a loaded machine can
+# lose an X input.
+road || road
