@@ -5,6 +5,7 @@
 # make fuzz   runs each fuzzer for FUZZ_SECONDS
 # make bench  prints the benchmark table: ours, the floor, the ratio
 # make windows builds the 32-bit Windows programs in build-win32/
+# make windows-roads  the Windows programs driven with X input under Wine
 # make dist   writes the release packages into dist/: the Windows zip, the
 #             Windows simulator kit, the Debian package, and their SHA256SUMS
 # make dist-test  checks those packages, the Debian one in a brand-new Debian root
@@ -19,7 +20,7 @@ export JOBS
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: run build test check windows windows-test dist dist-test fuzz bench clean
+.PHONY: run build test check windows windows-test windows-roads dist dist-test fuzz bench clean
 
 run:
 	@scripts/install-deps.sh run
@@ -49,8 +50,15 @@ windows:
 	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 
+# The Windows programs driven with X input under Wine. Under qemu-i386 they
+# still lose an input now and then, so make test leaves them to windows-roads.
+WINE_INPUT_TESTS = ^(win32_sample_end_to_end|wine_e2e_.*)$$
+
 windows-test: windows
-	scripts/windows-test.sh $(WIN32_BUILD)
+	scripts/windows-test.sh $(WIN32_BUILD) -E '$(WINE_INPUT_TESTS)'
+
+windows-roads: windows
+	scripts/windows-test.sh $(WIN32_BUILD) -R '$(WINE_INPUT_TESTS)'
 
 # Release builds of their own, without the test suites. Under the prefix /usr
 # the device library's folder is /usr/lib/<multiarch>/tarvelle, private, so

@@ -9,14 +9,15 @@ cd "$(dirname "$0")/.."
 
 # Every build.
 base=(build-essential cmake python3)
-# Building the tool, opening its window, and the demo road without a display.
+# Building the tool, opening its window, and the demo road without a display
+# (which pastes the file name through the clipboard).
 run=(
   libfltk1.3-dev libfontconfig-dev
-  fonts-dejavu-core fonts-wqy-microhei
-  xvfb openbox xdotool x11-utils imagemagick
+  fontconfig fonts-dejavu-core fonts-wqy-microhei
+  xvfb openbox xdotool xclip x11-utils imagemagick
 )
-# The test suites and the X-driven roads (which paste through the clipboard).
-tests=(googletest libgtest-dev libgmock-dev xclip locales)
+# The test suites.
+tests=(googletest libgtest-dev libgmock-dev locales)
 # The 32-bit Windows programs (the icon is made with ImageMagick), and Wine
 # to run them: 32-bit Wine under qemu-i386 where the kernel runs no 32-bit
 # code, with the 64-bit wineserver, which runs natively.

@@ -4,10 +4,11 @@
 # for the length of the run: a binfmt_misc entry, registered here (as root)
 # and removed when the run ends, so the machine is left as it was found.
 # Where the kernel runs 32-bit code itself, nothing is registered.
-#   scripts/windows-test.sh BUILD
+#   scripts/windows-test.sh BUILD [CTEST_ARG...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
+shift
 binfmt=/proc/sys/fs/binfmt_misc
 entry=tarvelle-i386-$$
 # i386 ELF executables and shared objects; F opens the emulator now, so the
@@ -64,4 +65,4 @@ lend_qemu() {
 trap restore EXIT
 trap 'exit 130' INT TERM
 runs_i386 || lend_qemu
-scripts/ctest.sh "$build"
+scripts/ctest.sh "$build" "$@"

@@ -18,16 +18,27 @@ if ! "$loader" --version >/dev/null 2>&1; then
   exit 126
 fi
 # A new prefix takes a while; parallel tests wait for the first to make it.
-mkdir -p "$WINEPREFIX"
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  exec 9>"$WINEPREFIX/.init-lock"
+# It is made aside and moved into place whole, so that a run cut short
+# leaves no half-made prefix for the next one to trust.
+make_prefix() {
+  local target=$WINEPREFIX
+  export WINEPREFIX=$target.new
+  rm -rf "$WINEPREFIX"
+  "$loader" wineboot --init >/dev/null 2>&1 || true
+  "$loader" regedit /S "$here/scripts/wine-fonts.reg" >/dev/null 2>&1 || echo "wine-run: could not set the test fonts" >&2
+  /usr/lib/wine/wineserver --wait 2>/dev/null || true
+  export WINEPREFIX=$target
+  [[ -f $WINEPREFIX.new/system.reg ]] && mv "$WINEPREFIX.new" "$WINEPREFIX"
+}
+if [[ ! -d $WINEPREFIX ]]; then
+  exec 9>"$WINEPREFIX.lock"
   flock 9
-  if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    "$loader" wineboot --init >/dev/null 2>&1 || true
-    "$loader" regedit /S "$here/scripts/wine-fonts.reg" >/dev/null 2>&1 || echo "wine-run: could not set the test fonts" >&2
-    /usr/lib/wine/wineserver --wait || true
-  fi
+  [[ -d $WINEPREFIX ]] || make_prefix
   exec 9>&-
+  if [[ ! -d $WINEPREFIX ]]; then
+    echo "wine-run: could not make the Wine prefix $WINEPREFIX" >&2
+    exit 1
+  fi
 fi
 # Wine's services outlive the program. Started here, away from the caller's
 # output, they cannot hold its pipe open after the program ends; the server

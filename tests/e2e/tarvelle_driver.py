@@ -59,9 +59,9 @@ class Tarvelle:
         if os.path.exists(state_file):
             os.remove(state_file)
         self.process = subprocess.Popen([*platform.launcher, binary], env=env)
-        self.wait(lambda s: self._form(s, "Form1")["visible"], "the main window to show",
-                  FIRST_WINDOW_TIMEOUT * platform.pace)
-        wait_focused(session.env, self.form("Form1")["caption"], self.step_timeout)
+        first_window = FIRST_WINDOW_TIMEOUT * platform.pace
+        self.wait(lambda s: self._form(s, "Form1")["visible"], "the main window to show", first_window)
+        wait_focused(session.env, self.form("Form1")["caption"], first_window)
 
     # What the windows show.
 

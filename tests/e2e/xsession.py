@@ -83,6 +83,10 @@ class XSession:
         return False
 
     def _start(self):
+        # On a new machine the font cache is cold. Left to the window manager
+        # and the program, both build it at once, and the program's first
+        # window then never comes under the window manager. Built here first.
+        subprocess.run(["fc-cache"], check=True, timeout=START_TIMEOUT)
         read_end, write_end = os.pipe()
         # -displayfd: Xvfb picks a free display and writes its number when ready.
         xvfb = subprocess.Popen(

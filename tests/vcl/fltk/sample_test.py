@@ -39,12 +39,14 @@ def check(condition, message):
 
 
 class Driver:
-    def __init__(self, session, state_path):
+    def __init__(self, session, state_path, pace=1):
+        """pace: how many times longer than natively each step may take."""
         self.env = session.env
         self.state_path = state_path
+        self.timeout = TIMEOUT * pace
 
     def run(self, *args):
-        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=TIMEOUT,
+        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=self.timeout,
                               check=True).stdout
 
     def state(self):
@@ -56,7 +58,7 @@ class Driver:
             return None
 
     def wait_state(self, condition, what):
-        return wait_for(lambda: (lambda s: s if s and condition(s) else None)(self.state()), TIMEOUT, what)
+        return wait_for(lambda: (lambda s: s if s and condition(s) else None)(self.state()), self.timeout, what)
 
     def click(self, rect):
         x = rect["x"] + rect["width"] // 2
@@ -64,7 +66,7 @@ class Driver:
         self.run("xdotool", "mousemove", str(x), str(y), "click", "1")
 
     def window_id(self, name):
-        found = wait_for(lambda: self._search(name), TIMEOUT, f"a window named {name!r}")
+        found = wait_for(lambda: self._search(name), self.timeout, f"a window named {name!r}")
         return found[0]
 
     def _search(self, name):
@@ -105,7 +107,7 @@ class Driver:
             previous = shot
             return same
 
-        wait_for(settled, TIMEOUT, f"the screen to settle for {path}")
+        wait_for(settled, self.timeout, f"the screen to settle for {path}")
 
 
 def form(state):

@@ -65,7 +65,7 @@ def menu_item_shows_a_message_box(driver, state, artifacts, program):
 def close_box_ends_the_program(driver, app):
     wait_focused(driver.env, CAPTION)
     driver.run("xdotool", "key", "alt+F4")
-    status = app.wait(timeout=TIMEOUT)
+    status = app.wait(timeout=driver.timeout)
     check(status == 0, f"the program ended with {status}")
 
 
@@ -83,7 +83,7 @@ def main(argv):
         env = dict(session.env, VCL_STATE_FILE=windows_path(state_path))
         app = subprocess.Popen([wine_run, program], env=env, cwd=scratch)
         try:
-            driver = Driver(session, state_path)
+            driver = Driver(session, state_path, pace=Wine.pace)
             state = clicks_land_where_the_file_says(driver)
             state = disabled_button_takes_no_click(driver, state)
             state = typing_reaches_the_model(driver, state)
