@@ -1,36 +1,13 @@
 #!/usr/bin/env bash
-# Runs the tests of the 32-bit Windows build tree under Wine. Where the kernel
-# runs no 32-bit x86 code, 32-bit programs are lent qemu-i386 user emulation
-# for the length of the run: a binfmt_misc entry, registered here (as root)
-# and removed when the run ends, so the machine is left as it was found.
-# Where the kernel runs 32-bit code itself, nothing is registered.
+# Runs the tests of the 32-bit Windows build tree under Wine, lent qemu-i386
+# where the kernel runs no 32-bit code (scripts/with-i386.sh). Wine's
+# services of each test prefix are ended afterwards, so that none outlives
+# the run.
 #   scripts/windows-test.sh BUILD [CTEST_ARG...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
-shift
-binfmt=/proc/sys/fs/binfmt_misc
-entry=tarvelle-i386-$$
-# i386 ELF executables and shared objects; F opens the emulator now, so the
-# entry also serves programs inside a chroot.
-i386_elf='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
-i386_mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-emulator=/usr/bin/qemu-i386-static
-# The 32-bit dynamic loader, which wine32:i386 brings along.
-probe=/lib/ld-linux.so.2
 
-runs_i386() { "$probe" --version >/dev/null 2>&1; }
-
-mounted_here=0
-registered=0
-restore() {
-  stop_wine
-  if [ "$registered" = 1 ]; then echo -1 >"$binfmt/$entry"; fi
-  if [ "$mounted_here" = 1 ]; then umount "$binfmt"; fi
-}
-
-# Wine's services of each test prefix end with its server, before the
-# emulation they run under goes.
 stop_wine() {
   local prefix
   for prefix in "$build"/wine*/; do
@@ -38,31 +15,5 @@ stop_wine() {
   done
 }
 
-lend_qemu() {
-  if [ ! -x "$probe" ] || [ ! -x "$emulator" ]; then
-    echo "windows-test.sh: $probe or $emulator is missing: run scripts/install-deps.sh test" >&2
-    exit 1
-  fi
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "windows-test.sh: this kernel runs no 32-bit x86 code, and 32-bit Wine needs qemu-i386" \
-         "registered with binfmt_misc for the run, which only root can do. Run make test as root" \
-         "(sudo make test), or register $emulator for i386 ELF programs yourself (flag F)." >&2
-    exit 1
-  fi
-  if [ ! -e "$binfmt/register" ]; then
-    mount -t binfmt_misc binfmt_misc "$binfmt"
-    mounted_here=1
-  fi
-  printf ':%s:M::%s:%s:%s:F\n' "$entry" "$i386_elf" "$i386_mask" "$emulator" >"$binfmt/register"
-  registered=1
-  if ! runs_i386; then
-    echo "windows-test.sh: 32-bit programs still do not start under $emulator" >&2
-    exit 1
-  fi
-  echo "windows-test.sh: 32-bit programs run under qemu-i386 for this run (binfmt_misc entry $entry)"
-}
-
-trap restore EXIT
-trap 'exit 130' INT TERM
-runs_i386 || lend_qemu
-scripts/ctest.sh "$build" "$@"
+trap stop_wine EXIT
+scripts/with-i386.sh scripts/ctest.sh "$@"

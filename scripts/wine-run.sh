@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a 32-bit Windows program under Wine in a prefix of its own, quietly.
-# WINEPREFIX may be set by the caller. A new prefix is a 64-bit one unless
-# WINEARCH=win32: there Wine's own services (the desktop among them) run
-# natively, and only the program itself under emulation. On a kernel that runs no 32-bit code,
-# run it from scripts/windows-test.sh, which lends it qemu-i386.
+# WINEPREFIX may be set by the caller. A new prefix is a 64-bit one, where
+# Wine's own services (the desktop among them) run natively and only the
+# program under emulation, unless WINEARCH=win32 asks for a 32-bit one. On a
+# kernel that runs no 32-bit code, run it under scripts/with-i386.sh, which
+# lends it qemu-i386.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$here/build-win32/wine}
@@ -14,26 +15,40 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 loader=/usr/lib/wine/wine
 if ! "$loader" --version >/dev/null 2>&1; then
   echo "wine-run: cannot start 32-bit Wine ($loader): install wine32:i386 (scripts/install-deps.sh test)," \
-       "and on a kernel without 32-bit code run from scripts/windows-test.sh, which registers qemu-i386" >&2
+       "and on a kernel without 32-bit code run it under scripts/with-i386.sh, which lends it qemu-i386" >&2
   exit 126
 fi
 # A new prefix takes a while; parallel tests wait for the first to make it.
 # It is made aside and moved into place whole, so that a run cut short
-# leaves no half-made prefix for the next one to trust.
-make_prefix() {
-  local target=$WINEPREFIX
-  export WINEPREFIX=$target.new
-  rm -rf "$WINEPREFIX"
-  "$loader" wineboot --init >/dev/null 2>&1 || true
-  "$loader" regedit /S "$here/scripts/wine-fonts.reg" >/dev/null 2>&1 || echo "wine-run: could not set the test fonts" >&2
-  /usr/lib/wine/wineserver --wait 2>/dev/null || true
-  export WINEPREFIX=$target
-  [[ -f $WINEPREFIX.new/system.reg ]] && mv "$WINEPREFIX.new" "$WINEPREFIX"
+# leaves no half-made prefix for the next one to trust. Every step is
+# bounded, and a stuck one costs one more try: under emulation a Wine
+# process now and then never ends. The lock's descriptor is closed for
+# Wine's processes, which outlive this script: one left behind would
+# otherwise hold the lock, and every later run would wait.
+stop_server() {
+  WINEPREFIX=$1 /usr/lib/wine/wineserver -k 2>/dev/null 9>&- || true
+  WINEPREFIX=$1 timeout 30 /usr/lib/wine/wineserver --wait 2>/dev/null 9>&- || true
+}
+try_prefix() {
+  local new=$1.new
+  rm -rf "$new"
+  if ! WINEPREFIX=$new timeout 180 "$loader" wineboot --init >/dev/null 2>&1 9>&-; then
+    stop_server "$new"
+    return 1
+  fi
+  WINEPREFIX=$new timeout 60 "$loader" regedit /S "$here/scripts/wine-fonts.reg" >/dev/null 2>&1 9>&- ||
+    echo "wine-run: could not set the test fonts" >&2
+  # The server writes the registry out when it ends, asked or not.
+  WINEPREFIX=$new timeout 60 /usr/lib/wine/wineserver --wait 2>/dev/null 9>&- || stop_server "$new"
+  [[ -f $new/system.reg ]] && mv "$new" "$1"
 }
 if [[ ! -d $WINEPREFIX ]]; then
   exec 9>"$WINEPREFIX.lock"
-  flock 9
-  [[ -d $WINEPREFIX ]] || make_prefix
+  if ! flock -w 600 9; then
+    echo "wine-run: another run has been making $WINEPREFIX for 10 minutes; is one stuck?" >&2
+    exit 1
+  fi
+  [[ -d $WINEPREFIX ]] || try_prefix "$WINEPREFIX" || try_prefix "$WINEPREFIX" || true
   exec 9>&-
   if [[ ! -d $WINEPREFIX ]]; then
     echo "wine-run: could not make the Wine prefix $WINEPREFIX" >&2
@@ -44,5 +59,5 @@ fi
 # output, they cannot hold its pipe open after the program ends; the server
 # stays a while for the next program, which then starts sooner.
 setsid /usr/lib/wine/wineserver -p20 </dev/null >/dev/null 2>&1 || true
-"$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+timeout 120 "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 exec "$loader" "$@"

@@ -58,12 +58,23 @@ LOGFONTW FontOf(HWND control) {
   return log;
 }
 
+BOOL CALLBACK CancelIfDialog(HWND window, LPARAM) {
+  if (ClassOf(window) == L"#32770") ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+// Cancels every dialog box of this thread, which ends the modal loops.
+void CancelDialogs() { ::EnumThreadWindows(::GetCurrentThreadId(), CancelIfDialog, 0); }
+
 // Runs `act` once the system's own modal loop runs: a thread timer is
 // delivered by whatever loop is pumping. It fires again until act says done.
+// If it never does, the test fails and the dialogs are cancelled, so that
+// the rest of the suite still runs.
 class WhenModal {
  public:
   explicit WhenModal(std::function<bool()> act) {
     Current() = std::move(act);
+    Deadline() = ::GetTickCount() + kPatienceMs;
     timer_ = ::SetTimer(nullptr, 0, 20, Fire);
   }
   ~WhenModal() {
@@ -74,14 +85,27 @@ class WhenModal {
   WhenModal& operator=(const WhenModal&) = delete;
 
  private:
+  // Under emulation a dialog takes a second or two to come up.
+  static constexpr DWORD kPatienceMs = 60'000;
+
   static std::function<bool()>& Current() {
     static std::function<bool()> act;
     return act;
   }
+  static DWORD& Deadline() {
+    static DWORD deadline = 0;
+    return deadline;
+  }
   static void CALLBACK Fire(HWND, UINT, UINT_PTR timer, DWORD) {
-    if (Current() && Current()()) {
+    if (!Current()) return;
+    if (Current()()) {
       ::KillTimer(nullptr, timer);
       Current() = nullptr;
+    } else if (static_cast<LONG>(::GetTickCount() - Deadline()) > 0) {
+      ADD_FAILURE() << "the modal loop never showed what the test waits for";
+      ::KillTimer(nullptr, timer);
+      Current() = nullptr;
+      CancelDialogs();
     }
   }
   UINT_PTR timer_;
