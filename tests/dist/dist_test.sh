@@ -66,12 +66,13 @@ debian_root_unmount
 
 echo "dist-test: the typical road under Wine, in a folder of the two zips"
 wine_road() {
-  WINEPREFIX=$scratch/wine python3 "$repo/tests/e2e/roads.py" --wine "$repo/scripts/wine-run.sh" \
+  WINEPREFIX=$scratch/wine "$repo/scripts/with-i386.sh" \
+    python3 "$repo/tests/e2e/roads.py" --wine "$repo/scripts/wine-run.sh" \
     --tarvelle "$folder/tarvelle.exe" --sim "$folder/testengine-sim.exe" --examples "$folder/examples" \
     --artifacts "$scratch/artifacts" typical
 }
 # A second try, as for every road on a real display: a loaded machine can
-# lose an X input.
+# lose an X input, and Wine under emulation more often.
 wine_road || wine_road
 
 echo "dist-test: all passed"
