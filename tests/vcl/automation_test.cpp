@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Sample.h"
 #include "headless.h"
 #include "headless_reset.h"
-#include "probe_form.h"
 #include "temp_dir.h"
 #include "vcl.h"
 
@@ -18,7 +18,7 @@ namespace headless = vcl::headless;
 
 namespace {
 
-// VCL_STATE_FILE names a file in a fresh directory; the probe form runs.
+// VCL_STATE_FILE names a file in a fresh directory; the sample form runs.
 class AutomationTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,12 +27,12 @@ class AutomationTest : public ::testing::Test {
     vcl_test::SetEnvironment("VCL_STATE_FILE", path_);
     vcl::test::ResetHeadless();
     Application->Initialize();
-    Application->CreateForm(ProbeForm);
+    Application->CreateForm(SampleForm);
     Application->Run();
   }
   void TearDown() override {
     vcl::test::ResetHeadless();
-    ProbeForm = nullptr;
+    SampleForm = nullptr;
     vcl_test::SetEnvironment("VCL_STATE_FILE", {});
     dir_.reset();
   }
@@ -55,47 +55,54 @@ class AutomationTest : public ::testing::Test {
 };
 
 TEST_F(AutomationTest, AfterAClickTheFileShowsTheNewState) {
-  ProbeForm->on_button = [] {
-    ProbeForm->Button1->Enabled = false;
-    ProbeForm->StatusBar1->SimpleText = u"Done";
+  SampleForm->on_button = [] {
+    SampleForm->Button1->Enabled = false;
+    SampleForm->StatusBar1->SimpleText = u"Done";
   };
-  headless::Click(*ProbeForm->Button1);
-  headless::Click(*ProbeForm->CheckBox1);
+  headless::Click(*SampleForm->Button1);
+  headless::Click(*SampleForm->CheckBox1);
   EXPECT_EQ(State(),
-            "{\"forms\": [{\"name\": \"ProbeForm\", \"class\": \"TProbeForm\", \"caption\": \"Probe\", "
-            "\"visible\": true, \"x\": 100, \"y\": 50, \"width\": 300, \"height\": 200, \"controls\": ["
-            "{\"name\": \"Button1\", \"class\": \"TButton\", \"text\": \"Go\", \"enabled\": false, "
-            "\"visible\": true, \"checked\": false, \"x\": 110, \"y\": 70, \"width\": 80, \"height\": 25}, "
+            "{\"forms\": [{\"name\": \"SampleForm\", \"class\": \"TSampleForm\", \"caption\": \"Sample\", "
+            "\"visible\": true, \"x\": 12, \"y\": 34, \"width\": 479, \"height\": 215, \"controls\": ["
+            "{\"name\": \"Label1\", \"class\": \"TLabel\", \"text\": \"Connected to the headset\", \"enabled\": true, "
+            "\"visible\": true, \"checked\": false, \"x\": 20, \"y\": 50, \"width\": 369, \"height\": 19}, "
             "{\"name\": \"Edit1\", \"class\": \"TEdit\", \"text\": \"\", \"enabled\": true, "
-            "\"visible\": true, \"checked\": false, \"x\": 110, \"y\": 110, \"width\": 200, \"height\": 24}, "
-            "{\"name\": \"CheckBox1\", \"class\": \"TCheckBox\", \"text\": \"Option\", \"enabled\": true, "
-            "\"visible\": true, \"checked\": true, \"x\": 110, \"y\": 150, \"width\": 120, \"height\": 17}, "
+            "\"visible\": true, \"checked\": false, \"x\": 20, \"y\": 91, \"width\": 377, \"height\": 35}, "
+            "{\"name\": \"Button1\", \"class\": \"TButton\", \"text\": \"Connect\", \"enabled\": false, "
+            "\"visible\": true, \"checked\": false, \"x\": 20, \"y\": 148, \"width\": 185, \"height\": 41}, "
+            "{\"name\": \"Button2\", \"class\": \"TButton\", \"text\": \"Merge start\", \"enabled\": false, "
+            "\"visible\": true, \"checked\": false, \"x\": 211, \"y\": 148, \"width\": 150, \"height\": 41}, "
+            "{\"name\": \"Button3\", \"class\": \"TButton\", \"text\": \"OPEN\", \"enabled\": true, "
+            "\"visible\": true, \"checked\": false, \"x\": 403, \"y\": 91, \"width\": 76, \"height\": 35}, "
+            "{\"name\": \"CheckBox1\", \"class\": \"TCheckBox\", \"text\": \"Pre-AMP \", \"enabled\": true, "
+            "\"visible\": true, \"checked\": false, \"x\": 372, \"y\": 160, \"width\": 110, \"height\": 17}, "
             "{\"name\": \"StatusBar1\", \"class\": \"TStatusBar\", \"text\": \"Done\", \"enabled\": true, "
-            "\"visible\": true, \"checked\": false, \"x\": 100, \"y\": 230, \"width\": 300, \"height\": 20}], "
-            "\"menu\": [{\"name\": \"F1\", \"caption\": \"Help\", \"x\": 100, \"y\": 25, \"width\": 40, "
-            "\"height\": 25, \"items\": [{\"name\": \"Howto1\", \"caption\": \"How\", \"enabled\": true}]}]}], "
+            "\"visible\": true, \"checked\": false, \"x\": 12, \"y\": 210, \"width\": 479, \"height\": 39}], "
+            "\"menu\": [{\"name\": \"F1\", \"caption\": \"Help\", \"x\": 12, \"y\": 9, \"width\": 40, "
+            "\"height\": 25, \"items\": [{\"name\": \"Howto1\", \"caption\": \"How to enter merge mode\", "
+            "\"enabled\": true}, {\"name\": \"Exit1\", \"caption\": \"Exit\", \"enabled\": false}]}]}], "
             "\"messageBox\": null, \"openDialog\": false}\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"state.json"});  // no temporary file left behind
 }
 
 TEST_F(AutomationTest, HidingAFormIsWrittenAtOnce) {
-  ProbeForm->Hide();
-  EXPECT_NE(State().find("\"caption\": \"Probe\", \"visible\": false"), std::string::npos);
+  SampleForm->Hide();
+  EXPECT_NE(State().find("\"caption\": \"Sample\", \"visible\": false"), std::string::npos);
 }
 
 TEST_F(AutomationTest, MessageBoxIsInTheFileOnlyWhileItIsOpen) {
   std::string while_open;
   headless::OnMessageBox([&](const UnicodeString&) { while_open = State(); });
-  ProbeForm->on_button = [] { ShowMessage(u"Please select a file"); };
-  headless::Click(*ProbeForm->Button1);
+  SampleForm->on_button = [] { ShowMessage(u"Please select a file"); };
+  headless::Click(*SampleForm->Button1);
   EXPECT_NE(while_open.find("\"messageBox\": {\"title\": \"vcl_tests\", \"text\": \"Please select a file\"}"),
             std::string::npos);
   EXPECT_NE(State().find("\"messageBox\": null"), std::string::npos);
 }
 
 TEST_F(AutomationTest, TextsAreEscapedForJson) {
-  ProbeForm->Caption = u"say \"hi\"\\\n\t\x01 \uFF01 \U0001F600";
-  ProbeForm->Hide();
+  SampleForm->Caption = u"say \"hi\"\\\n\t\x01 \uFF01 \U0001F600";
+  SampleForm->Hide();
   EXPECT_NE(State().find("\"caption\": \"say \\\"hi\\\"\\\\\\n\\t\\u0001 \xEF\xBC\x81 \xF0\x9F\x98\x80\""),
             std::string::npos);
 }

@@ -7,16 +7,18 @@
 #include <functional>
 #include <stdexcept>
 
-#include "probe_form.h"
+#include "Sample.h"
 #include "vcl.h"
 
 namespace headless = vcl::headless;
 
 namespace {
 
+TSampleForm* SecondForm = nullptr;
+
 void ResetAll() {
   vcl::test::ResetHeadless();
-  ProbeForm = nullptr;
+  SampleForm = nullptr;
   SecondForm = nullptr;
 }
 
@@ -27,11 +29,11 @@ class ApplicationTest : public ::testing::Test {
 };
 
 TEST_F(ApplicationTest, FirstCreatedFormIsTheMainForm) {
-  Application->CreateForm(ProbeForm);
+  Application->CreateForm(SampleForm);
   Application->CreateForm(SecondForm);
-  EXPECT_EQ(Application->MainForm(), ProbeForm);
-  EXPECT_EQ(Application->Forms(), (std::vector<TForm*>{ProbeForm, SecondForm}));
-  EXPECT_EQ(ProbeForm->Owner, Application);
+  EXPECT_EQ(Application->MainForm(), SampleForm);
+  EXPECT_EQ(Application->Forms(), (std::vector<TForm*>{SampleForm, SecondForm}));
+  EXPECT_EQ(SampleForm->Owner, Application);
 }
 
 class TSelfCheckingForm : public TForm {
@@ -68,34 +70,36 @@ TEST_F(ApplicationTest, InitializeTitlesTheApplicationWithTheExecutableName) {
 }
 
 TEST_F(ApplicationTest, RunShowsTheMainFormOnly) {
-  Application->CreateForm(ProbeForm);
+  Application->CreateForm(SampleForm);
   Application->CreateForm(SecondForm);
+  SampleForm->Hide();  // the layout showed both
+  SecondForm->Hide();
   Application->Run();
-  EXPECT_TRUE(ProbeForm->Visible);
-  EXPECT_TRUE(ProbeForm->HasBeenShown());
+  EXPECT_TRUE(SampleForm->Visible);
+  EXPECT_TRUE(SampleForm->HasBeenShown());
   EXPECT_FALSE(SecondForm->Visible);
-  EXPECT_EQ(headless::FrontForm(), ProbeForm);
+  EXPECT_EQ(headless::FrontForm(), SampleForm);
 }
 
 TEST_F(ApplicationTest, WithTheMainFormOnTheTaskBarTheOtherFormsBelongToIt) {
-  Application->CreateForm(ProbeForm);
+  Application->CreateForm(SampleForm);
   Application->CreateForm(SecondForm);
   EXPECT_EQ(vcl::OwnerForm(*SecondForm), nullptr) << "the main form is not on the task bar";
   Application->MainFormOnTaskBar = true;
-  EXPECT_EQ(vcl::OwnerForm(*SecondForm), ProbeForm);
-  EXPECT_EQ(vcl::OwnerForm(*ProbeForm), nullptr);
+  EXPECT_EQ(vcl::OwnerForm(*SecondForm), SampleForm);
+  EXPECT_EQ(vcl::OwnerForm(*SampleForm), nullptr);
 }
 
 // A form made outside CreateForm leaves the application without a main form.
 TEST_F(ApplicationTest, WithoutAMainFormNoFormBelongsToAnother) {
   Application->MainFormOnTaskBar = true;
-  const auto* lone = new TProbeForm(Application);
+  const auto* lone = new TSampleForm(Application);
   ASSERT_EQ(Application->MainForm(), nullptr);
   EXPECT_EQ(vcl::OwnerForm(*lone), nullptr);
 }
 
 TEST_F(ApplicationTest, ResetDestroysTheFormsAndStartsAFreshApplication) {
-  Application->CreateForm(ProbeForm);
+  Application->CreateForm(SampleForm);
   Application->Run();
   vcl::test::ResetHeadless();
   EXPECT_TRUE(Application->Forms().empty());
@@ -104,14 +108,15 @@ TEST_F(ApplicationTest, ResetDestroysTheFormsAndStartsAFreshApplication) {
   EXPECT_EQ(headless::FrontForm(), nullptr);
 }
 
-// Both probe forms made, the main one shown and running.
+// Two sample forms made, the main one shown and running, the other hidden.
 class HeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAll();
     Application->Initialize();
-    Application->CreateForm(ProbeForm);
+    Application->CreateForm(SampleForm);
     Application->CreateForm(SecondForm);
+    SecondForm->Hide();  // the layout shows it when made
     Application->Run();
   }
   void TearDown() override { ResetAll(); }
@@ -119,7 +124,7 @@ class HeadlessTest : public ::testing::Test {
 
 struct ClickCase {
   const char* name;
-  std::function<void(TProbeForm&)> prepare;
+  std::function<void(TSampleForm&)> prepare;
   int delivered;
 };
 
@@ -128,94 +133,96 @@ void PrintTo(const ClickCase& click, std::ostream* out) { *out << click.name; }
 class ClickDeliveryTest : public HeadlessTest, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(ClickDeliveryTest, ReachesTheHandlerOnlyWhenTheUserCouldClick) {
-  GetParam().prepare(*ProbeForm);
-  headless::Click(*ProbeForm->Button1);
-  EXPECT_EQ(ProbeForm->button_clicks, GetParam().delivered);
+  GetParam().prepare(*SampleForm);
+  headless::Click(*SampleForm->Button1);
+  EXPECT_EQ(SampleForm->button_clicks, GetParam().delivered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, ClickDeliveryTest,
-    ::testing::Values(ClickCase{"AsLaidOut", [](TProbeForm&) {}, 1},
-                      ClickCase{"DisabledButton", [](TProbeForm& f) { f.Button1->Enabled = false; }, 0},
-                      ClickCase{"HiddenButton", [](TProbeForm& f) { f.Button1->Visible = false; }, 0},
-                      ClickCase{"DisabledForm", [](TProbeForm& f) { f.Enabled = false; }, 0},
-                      ClickCase{"HiddenForm", [](TProbeForm& f) { f.Hide(); }, 0}),
+    ::testing::Values(ClickCase{"AsLaidOut", [](TSampleForm&) {}, 1},
+                      ClickCase{"DisabledButton", [](TSampleForm& f) { f.Button1->Enabled = false; }, 0},
+                      ClickCase{"HiddenButton", [](TSampleForm& f) { f.Button1->Visible = false; }, 0},
+                      ClickCase{"DisabledForm", [](TSampleForm& f) { f.Enabled = false; }, 0},
+                      ClickCase{"HiddenForm", [](TSampleForm& f) { f.Hide(); }, 0}),
     [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HeadlessTest, CheckBoxClickTogglesBeforeItsHandler) {
-  headless::Click(*ProbeForm->CheckBox1);
-  headless::Click(*ProbeForm->CheckBox1);
-  EXPECT_EQ(ProbeForm->checked_at_click, (std::vector<bool>{true, false}));
+  headless::Click(*SampleForm->CheckBox1);
+  headless::Click(*SampleForm->CheckBox1);
+  EXPECT_EQ(SampleForm->checked_at_click, (std::vector<bool>{false, true}));  // the layout ticks it
 }
 
 TEST_F(HeadlessTest, DisabledCheckBoxCannotBeToggled) {
-  ProbeForm->CheckBox1->Enabled = false;
-  headless::Click(*ProbeForm->CheckBox1);
-  vcl::UserToggled(*ProbeForm->CheckBox1, true);
-  EXPECT_FALSE(ProbeForm->CheckBox1->Checked);
-  EXPECT_TRUE(ProbeForm->checked_at_click.empty());
+  SampleForm->CheckBox1->Enabled = false;
+  headless::Click(*SampleForm->CheckBox1);
+  vcl::UserToggled(*SampleForm->CheckBox1, false);
+  EXPECT_TRUE(SampleForm->CheckBox1->Checked);
+  EXPECT_TRUE(SampleForm->checked_at_click.empty());
 }
 
 TEST_F(HeadlessTest, MenuItemIsPickedOnlyWhenEnabled) {
-  headless::Pick(*ProbeForm->Howto1);
-  ProbeForm->Howto1->Enabled = false;
-  headless::Pick(*ProbeForm->Howto1);
-  EXPECT_EQ(ProbeForm->howto_picks, 1);
+  headless::Pick(*SampleForm->Howto1);
+  SampleForm->Howto1->Enabled = false;
+  headless::Pick(*SampleForm->Howto1);
+  EXPECT_EQ(SampleForm->howto_picks, 1);
+  const std::vector<headless::ShownMessage> expected{{u"vcl_tests", kHowtoText}};
+  EXPECT_EQ(headless::TakeMessages(), expected);
 }
 
 TEST_F(HeadlessTest, TypingReplacesTheTextOnlyWhenEnabled) {
-  ProbeForm->Edit1->Text = u"old";
-  headless::Type(*ProbeForm->Edit1, u"new");
-  EXPECT_EQ(ProbeForm->Edit1->Text, u"new");
-  ProbeForm->Edit1->Enabled = false;
-  headless::Type(*ProbeForm->Edit1, u"ignored");
-  EXPECT_EQ(ProbeForm->Edit1->Text, u"new");
+  SampleForm->Edit1->Text = u"old";
+  headless::Type(*SampleForm->Edit1, u"new");
+  EXPECT_EQ(SampleForm->Edit1->Text, u"new");
+  SampleForm->Edit1->Enabled = false;
+  headless::Type(*SampleForm->Edit1, u"ignored");
+  EXPECT_EQ(SampleForm->Edit1->Text, u"new");
 }
 
 TEST_F(HeadlessTest, ShowOnAVisibleFormOnlyBringsItToTheFront) {
   SecondForm->Show();
   EXPECT_EQ(headless::FrontForm(), SecondForm);
-  ProbeForm->Show();
-  EXPECT_EQ(headless::FrontForm(), ProbeForm);
-  EXPECT_EQ(headless::TimesMapped(*ProbeForm), 1);
+  SampleForm->Show();
+  EXPECT_EQ(headless::FrontForm(), SampleForm);
+  EXPECT_EQ(headless::TimesMapped(*SampleForm), 1);
   EXPECT_TRUE(SecondForm->Visible);
 }
 
 TEST_F(HeadlessTest, ClosingASecondaryFormHidesItAndKeepsWhatItShows) {
   SecondForm->Show();
   SecondForm->Edit1->Text = u"kept";
-  SecondForm->CheckBox1->Checked = true;
+  SecondForm->CheckBox1->Checked = false;
   headless::CloseBox(*SecondForm);
   EXPECT_FALSE(SecondForm->Visible);
-  EXPECT_EQ(headless::FrontForm(), ProbeForm);
+  EXPECT_EQ(headless::FrontForm(), SampleForm);
   EXPECT_FALSE(Application->Terminated());
   SecondForm->Show();
   EXPECT_EQ(SecondForm->Edit1->Text, u"kept");
-  EXPECT_TRUE(SecondForm->CheckBox1->Checked);
-  EXPECT_EQ(headless::TimesMapped(*SecondForm), 2);
+  EXPECT_FALSE(SecondForm->CheckBox1->Checked);
+  EXPECT_EQ(headless::TimesMapped(*SecondForm), 3);  // made, shown, shown again
 }
 
 TEST_F(HeadlessTest, ClosingTheMainFormTerminates) {
-  headless::CloseBox(*ProbeForm);
-  EXPECT_EQ(ProbeForm->close_calls, 1);
-  EXPECT_FALSE(ProbeForm->Visible);
+  headless::CloseBox(*SampleForm);
+  EXPECT_EQ(SampleForm->close_calls, 1);
+  EXPECT_FALSE(SampleForm->Visible);
   EXPECT_TRUE(Application->Terminated());
 }
 
 TEST_F(HeadlessTest, CloseActionNoneKeepsTheFormOpen) {
-  ProbeForm->close_action = caNone;
-  headless::CloseBox(*ProbeForm);
+  SampleForm->close_action = caNone;
+  headless::CloseBox(*SampleForm);
   SecondForm->close_action = caNone;
   SecondForm->Show();
   SecondForm->Close();
-  EXPECT_TRUE(ProbeForm->Visible);
+  EXPECT_TRUE(SampleForm->Visible);
   EXPECT_TRUE(SecondForm->Visible);
   EXPECT_FALSE(Application->Terminated());
 }
 
 TEST_F(HeadlessTest, DestroyingTheMainFormTerminates) {
-  delete ProbeForm;
-  ProbeForm = nullptr;
+  delete SampleForm;
+  SampleForm = nullptr;
   EXPECT_EQ(Application->MainForm(), nullptr);
   EXPECT_TRUE(Application->Terminated());
   EXPECT_EQ(Application->Forms(), std::vector<TForm*>{SecondForm});
@@ -248,12 +255,12 @@ void PrintTo(const ThrowCase& thrown, std::ostream* out) { *out << thrown.name; 
 class HandlerExceptionTest : public HeadlessTest, public ::testing::WithParamInterface<ThrowCase> {};
 
 TEST_P(HandlerExceptionTest, IsShownByShowExceptionAndTheLoopGoesOn) {
-  ProbeForm->on_button = GetParam().raise;
-  headless::Click(*ProbeForm->Button1);
+  SampleForm->on_button = GetParam().raise;
+  headless::Click(*SampleForm->Button1);
   const std::vector<headless::ShownMessage> expected{{u"vcl_tests", GetParam().shown}};
   EXPECT_EQ(headless::TakeMessages(), expected);
-  headless::Pick(*ProbeForm->Howto1);
-  EXPECT_EQ(ProbeForm->howto_picks, 1);
+  headless::Pick(*SampleForm->Howto1);
+  EXPECT_EQ(SampleForm->howto_picks, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,29 +282,29 @@ class OpenDialogTest : public HeadlessTest {
  protected:
   void SetUp() override {
     HeadlessTest::SetUp();
-    ProbeForm->OpenDialog1->FileName = u"/before.psr";
-    ProbeForm->on_button = [this] { accepted = ProbeForm->OpenDialog1->Execute(); };
+    SampleForm->OpenDialog1->FileName = u"/before.psr";
+    SampleForm->on_button = [this] { accepted = SampleForm->OpenDialog1->Execute(); };
   }
   bool accepted = false;
 };
 
 TEST_F(OpenDialogTest, AcceptSetsTheFileName) {
   headless::AnswerOpenDialog(u"/data/chosen.psr");
-  headless::Click(*ProbeForm->Button1);
+  headless::Click(*SampleForm->Button1);
   EXPECT_TRUE(accepted);
-  EXPECT_EQ(ProbeForm->OpenDialog1->FileName, u"/data/chosen.psr");
+  EXPECT_EQ(SampleForm->OpenDialog1->FileName, u"/data/chosen.psr");
 }
 
 TEST_F(OpenDialogTest, CancelChangesNothing) {
   accepted = true;
   headless::CancelOpenDialog();
-  headless::Click(*ProbeForm->Button1);
+  headless::Click(*SampleForm->Button1);
   EXPECT_FALSE(accepted);
-  EXPECT_EQ(ProbeForm->OpenDialog1->FileName, u"/before.psr");
+  EXPECT_EQ(SampleForm->OpenDialog1->FileName, u"/before.psr");
 }
 
 TEST_F(OpenDialogTest, DialogWithNoAnswerQueuedFailsLoudly) {
-  EXPECT_THROW(headless::Click(*ProbeForm->Button1), std::logic_error);
+  EXPECT_THROW(headless::Click(*SampleForm->Button1), std::logic_error);
 }
 
 struct PatternCase {

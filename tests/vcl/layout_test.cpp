@@ -47,7 +47,8 @@ TEST_F(SampleLayoutTest, VisibleFormIsShownWhenCreated) {
 }
 
 TEST_F(SampleLayoutTest, ControlsKeepLayoutOrderAndBelongToTheForm) {
-  const std::vector<TControl*> expected{form->Label1, form->Edit1, form->Button1, form->CheckBox1, form->StatusBar1};
+  const std::vector<TControl*> expected{form->Label1,  form->Edit1,     form->Button1,   form->Button2,
+                                        form->Button3, form->CheckBox1, form->StatusBar1};
   EXPECT_EQ(form->Controls(), expected);
   for (const TControl* control : form->Controls()) {
     EXPECT_EQ(control->Owner, form);
@@ -63,11 +64,13 @@ TEST_F(SampleLayoutTest, ControlsTakeTheirProperties) {
   EXPECT_EQ(form->Label1->Height, 19);
   EXPECT_FALSE(form->Edit1->AutoSize);
   EXPECT_EQ(form->Button1->Caption, u"Connect");
-  EXPECT_FALSE(form->Button1->Enabled);
+  EXPECT_TRUE(form->Button1->Enabled);
   EXPECT_TRUE(form->Button1->Visible);
+  EXPECT_EQ(form->Button2->Caption, u"Merge start");
+  EXPECT_FALSE(form->Button2->Enabled);
   EXPECT_EQ(form->CheckBox1->Caption, u"Pre-AMP ");
   EXPECT_TRUE(form->CheckBox1->Checked);
-  EXPECT_FALSE(form->CheckBox1->Enabled);
+  EXPECT_TRUE(form->CheckBox1->Enabled);
   EXPECT_TRUE(form->StatusBar1->SimplePanel);
   EXPECT_EQ(form->OpenDialog1->Filter, u"*.psr|*.psr");
   EXPECT_EQ(form->OpenDialog1->Title, u"Select the file");
@@ -76,6 +79,8 @@ TEST_F(SampleLayoutTest, ControlsTakeTheirProperties) {
 TEST_F(SampleLayoutTest, TabOrdersAsWrittenAndNoneWhereUnset) {
   EXPECT_EQ(form->Button1->TabOrder, 0);
   EXPECT_EQ(form->Edit1->TabOrder, 2);
+  EXPECT_EQ(form->Button3->TabOrder, 3);
+  EXPECT_EQ(form->Button2->TabOrder, 4);
   EXPECT_EQ(form->CheckBox1->TabOrder, 6);
   EXPECT_EQ(form->Label1->TabOrder, -1);
 }
@@ -110,13 +115,20 @@ TEST_F(SampleLayoutTest, MenuTreeIsOwnedByTheFormAndReferencedByMenu) {
 
 TEST_F(SampleLayoutTest, HandlersAreBoundByName) {
   form->Button1->OnClick(form->Button1);
+  form->Button2->OnClick(form->Button2);
+  form->CheckBox1->OnClick(form->CheckBox1);
+  vcl::headless::AnswerOpenDialog(u"/data/chosen.psr");
+  form->Button3->OnClick(form->Button3);
   form->Howto1->OnClick(form->Howto1);
   TCloseAction action = caHide;
   form->OnClose(form, action);
   EXPECT_EQ(form->button_clicks, 1);
+  EXPECT_EQ(form->Label1->Caption, kDisabledClickedCaption);
+  EXPECT_EQ(form->checked_at_click, std::vector<bool>{true});
+  EXPECT_EQ(form->Edit1->Text, u"/data/chosen.psr");
   EXPECT_EQ(form->howto_picks, 1);
   EXPECT_EQ(form->close_sender, form);
-  EXPECT_FALSE(form->CheckBox1->OnClick);
+  EXPECT_FALSE(form->Exit1->OnClick);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xsession import XSession, wait_focused, wait_for  # noqa: E402
 
 TIMEOUT = 10  # seconds for any one thing to show
-CAPTION = "Tarvelle FLTK sample"
+CAPTION = "Sample"
 CONNECTED = "Connected to the headset"
 MERGED = " Merge succeed\uff01"
 HOWTO_START = "Hold the power button"
@@ -135,12 +135,13 @@ def enabled_button_runs_its_handler(driver, state):
 
 
 def disabled_button_takes_no_click(driver, state):
-    # The disabled button first, then the check box: once the box is ticked,
+    # The disabled button first, then the check box: once the box is cleared,
     # the click before it has been handled too.
     check(not control(state, "Button2")["enabled"], "Button2 is disabled")
+    check(control(state, "CheckBox1")["checked"], "the check box starts ticked")
     driver.click(control(state, "Button2"))
     driver.click(control(state, "CheckBox1"))
-    state = driver.wait_state(lambda s: control(s, "CheckBox1")["checked"], "the check box ticked")
+    state = driver.wait_state(lambda s: not control(s, "CheckBox1")["checked"], "the check box cleared")
     check(control(state, "Label1")["text"] == CONNECTED, "a click on the disabled button was delivered")
     return state
 

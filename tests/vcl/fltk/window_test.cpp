@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "Sample.h"
 #include "backend.h"
 #include "fresh_application.h"
-#include "sample_form.h"
 #include "x_probe.h"
 
 namespace {
@@ -26,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kMenuBarHeight = 25;  // what the sample's menu bar takes above the client area
-constexpr char kCaption[] = "Tarvelle FLTK sample";
+constexpr char kCaption[] = "Sample";
 
 // Runs FLTK's event loop until `done` holds or the timeout passes.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
@@ -79,7 +79,7 @@ class FltkWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Application->MainFormOnTaskBar = true;
-    Application->CreateForm(form_);
+    Application->CreateForm(form_);  // the layout shows it
   }
   void TearDown() override {
     vcl::test::ResetApplication();
@@ -142,7 +142,7 @@ TEST_F(FltkWindowTest, AutoSizedLabelIsAsWideAsItsCaptionFromItsLeftEdge) {
   Fl_Window& window = Shown();
   Fl_Widget* label = WidgetOf(window, *form_->Label1);
   ASSERT_NE(label, nullptr);
-  for (const char16_t* caption : {u"Please select the file to merge(psr only)", kConnectedCaption}) {
+  for (const char16_t* caption : {u"Please select the file", kConnectedCaption}) {
     form_->Label1->Caption = caption;
     backend_.Refresh();
     EXPECT_EQ(label->w(), xprobe::TextWidth(label->labelfont(), label->labelsize(), ansi::ToUtf8(caption)))
@@ -156,7 +156,7 @@ TEST_F(FltkWindowTest, ConsolasIsDrawnInTheMonospacedStandInAtItsPixelHeight) {
   const Fl_Widget* button = WidgetOf(window, *form_->Button1);
   const Fl_Widget* label = WidgetOf(window, *form_->Label1);
   EXPECT_STREQ(Fl::get_font(button->labelfont()), " DejaVu Sans Mono");
-  EXPECT_STREQ(Fl::get_font(label->labelfont()), "BDejaVu Sans Mono");  // fsBold
+  EXPECT_STREQ(Fl::get_font(label->labelfont()), "PDejaVu Sans Mono");  // fsBold, fsItalic
   EXPECT_EQ(button->labelsize(), 16);
 }
 
@@ -208,17 +208,17 @@ TEST_F(FltkWindowTest, CheckBoxShowsWhatTheModelDecides) {
   Fl_Window& window = Shown();
   auto* box = dynamic_cast<Fl_Check_Button*>(WidgetOf(window, *form_->CheckBox1));
   ASSERT_NE(box, nullptr);
-  // FLTK toggles the button, then calls back.
-  box->value(1);
-  box->do_callback();
-  EXPECT_TRUE(form_->CheckBox1->Checked);
-  EXPECT_EQ(box->value(), 1);
-  // A form that takes no input refuses the click: the button goes back.
-  form_->Enabled = false;
+  // FLTK toggles the button, then calls back; the layout ticked it.
   box->value(0);
   box->do_callback();
-  EXPECT_TRUE(form_->CheckBox1->Checked);
-  EXPECT_EQ(box->value(), 1);
+  EXPECT_FALSE(form_->CheckBox1->Checked);
+  EXPECT_EQ(box->value(), 0);
+  // A form that takes no input refuses the click: the button goes back.
+  form_->Enabled = false;
+  box->value(1);
+  box->do_callback();
+  EXPECT_FALSE(form_->CheckBox1->Checked);
+  EXPECT_EQ(box->value(), 0);
 }
 
 TEST_F(FltkWindowTest, DisabledControlIsInactive) {
@@ -256,6 +256,7 @@ TEST_F(FltkWindowTest, WindowIsToldNotToOfferMinimiseWithoutTheIcon) {
   constexpr long kMotifFunctions = 1;
   constexpr long kMotifMinimize = 8;
   constexpr long kMotifClose = 32;
+  form_->Hide();  // the hints go with the next showing
   form_->BorderIcons = {biSystemMenu};
   const std::vector<long> hints = xprobe::Longs(xprobe::IdOf(Shown()), "_MOTIF_WM_HINTS");
   ASSERT_EQ(hints.size(), 5u);
@@ -307,7 +308,7 @@ TEST_F(FltkWindowTest, LaterShowingsKeepThePlaceTheWindowWasMovedTo) {
 TEST_F(FltkWindowTest, MenuRectIsTheTitleOnTheBar) {
   Shown();
   const vcl::ScreenRect client = backend_.ClientRect(*form_);
-  const std::optional<vcl::ScreenRect> title = backend_.MenuRect(*form_->Help1);
+  const std::optional<vcl::ScreenRect> title = backend_.MenuRect(*form_->F1);
   ASSERT_TRUE(title.has_value());
   EXPECT_GT(title->x, client.x);
   EXPECT_EQ(title->y, client.y - kMenuBarHeight);

@@ -47,19 +47,37 @@ object SampleForm: TSampleForm
     Width = 185
     Height = 41
     Caption = 'Connect'
-    Enabled = False
     TabOrder = 0
     OnClick = Button1Click
   end
+  object Button2: TButton
+    Left = 199
+    Top = 114
+    Width = 150
+    Height = 41
+    Caption = 'Merge start'
+    Enabled = False
+    TabOrder = 4
+    OnClick = Button2Click
+  end
+  object Button3: TButton
+    Left = 391
+    Top = 57
+    Width = 76
+    Height = 35
+    Caption = 'OPEN'
+    TabOrder = 3
+    OnClick = Button3Click
+  end
   object CheckBox1: TCheckBox
-    Left = 256
-    Top = 139
-    Width = 97
+    Left = 360
+    Top = 126
+    Width = 110
     Height = 17
     Caption = 'Pre-AMP '
     Checked = True
-    Enabled = False
     TabOrder = 6
+    OnClick = CheckBox1Click
   end
   object StatusBar1: TStatusBar
     Left = 0

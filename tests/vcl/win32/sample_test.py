@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""End to end: the sample form of the FLTK tests, built on the Win32 backend,
-run under Wine on a private X display and driven with xdotool at the places
-the automation file gives, as the Windows end-to-end tests will drive the
-program: buttons, check box, typing, the open dialog, a menu item and its
-message box, and the close box.
+"""End to end: the sample form, built on the Win32 backend, run under Wine
+on a private X display and driven with xdotool at the places the automation
+file gives, as the Windows end-to-end tests will drive the program: buttons,
+check box, typing, the open dialog, a menu item and its message box, and the
+close box.
 
 usage: sample_test.py WINE_RUN PROGRAM ARTIFACTS
 """
@@ -21,6 +21,7 @@ from sample_test import (CAPTION, CONNECTED, HOWTO_START, MERGED, TIMEOUT, Drive
                          check, control, disabled_button_takes_no_click, form, typing_reaches_the_model)
 
 windows_path = Wine.path
+OPEN_TITLE = "Select the file"  # the layout's Title, which the system's dialog shows
 
 
 def clicks_land_where_the_file_says(driver):
@@ -36,8 +37,8 @@ def clicks_land_where_the_file_says(driver):
 def open_dialog_gives_the_chosen_path(driver, state, artifacts, psr_file):
     driver.click(control(state, "Button3"))
     driver.wait_state(lambda s: s["openDialog"], "the open dialog")
-    driver.window_id("Open")
-    wait_focused(driver.env, "Open")
+    driver.window_id(OPEN_TITLE)
+    wait_focused(driver.env, OPEN_TITLE)
     driver.screenshot(os.path.join(artifacts, "win32-open.png"))
     # The name field has the focus; the system's dialog does not complete names.
     driver.run("xdotool", "type", "--delay", "20", windows_path(psr_file))

@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                     L"Pre-AMP ",
                     BS_CHECKBOX | WS_TABSTOP | WS_VISIBLE,
                     0,
-                    {256, 139, 256 + 97, 139 + 17}},
+                    {360, 126, 360 + 110, 126 + 17}},
         // Along the bottom, the whole width of the client area.
         ControlCase{u"StatusBar1", STATUSCLASSNAMEW, L"", WS_VISIBLE, 0, {0, 176, 479, 215}}),
     [](const auto& info) { return ansi::ToUtf8(info.param.name); });
@@ -289,19 +289,22 @@ TEST_F(Win32WindowTest, ControlsAreStackedInTabOrder) {
   for (HWND child = ::GetWindow(window_, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
     stacked.push_back(child);
   }
-  const std::vector<HWND> expected{ControlHandle(*form_->Button1), ControlHandle(*form_->Edit1),
+  const std::vector<HWND> expected{ControlHandle(*form_->Button1),   ControlHandle(*form_->Edit1),
+                                   ControlHandle(*form_->Button3),   ControlHandle(*form_->Button2),
                                    ControlHandle(*form_->CheckBox1), ControlHandle(*form_->Label1),
                                    ControlHandle(*form_->StatusBar1)};
   EXPECT_EQ(stacked, expected);
 }
 
-TEST_F(Win32WindowTest, DisabledControlsAreGreyedUntilTheModelEnablesThem) {
-  EXPECT_FALSE(::IsWindowEnabled(ControlHandle(*form_->Button1)));
-  EXPECT_FALSE(::IsWindowEnabled(ControlHandle(*form_->CheckBox1)));
+TEST_F(Win32WindowTest, DisabledControlsAreGreyedAsTheModelSays) {
+  EXPECT_FALSE(::IsWindowEnabled(ControlHandle(*form_->Button2)));
+  EXPECT_TRUE(::IsWindowEnabled(ControlHandle(*form_->CheckBox1)));
   EXPECT_TRUE(::IsWindowEnabled(ControlHandle(*form_->Edit1)));
-  form_->Button1->Enabled = true;
+  form_->Button2->Enabled = true;
+  form_->CheckBox1->Enabled = false;
   Refresh();
-  EXPECT_TRUE(::IsWindowEnabled(ControlHandle(*form_->Button1)));
+  EXPECT_TRUE(::IsWindowEnabled(ControlHandle(*form_->Button2)));
+  EXPECT_FALSE(::IsWindowEnabled(ControlHandle(*form_->CheckBox1)));
 }
 
 struct FontCase {
@@ -350,7 +353,7 @@ TEST_F(Win32WindowTest, BackgroundIsTheFormsColour) {
 TEST_F(Win32WindowTest, StatusBarShowsTheSimpleText) {
   const HWND bar = ControlHandle(*form_->StatusBar1);
   EXPECT_TRUE(::SendMessageW(bar, SB_ISSIMPLE, 0, 0));
-  form_->StatusBar1->SimpleText = u" Merge succeed\uFF01";
+  form_->StatusBar1->SimpleText = kMergedStatus;
   Refresh();
   wchar_t text[64] = {};
   // In simple mode the text is read back from the first pane, index 0.
@@ -417,16 +420,12 @@ TEST_F(Win32WindowTest, TypingReachesTheModel) {
 }
 
 TEST_F(Win32WindowTest, ClickOnAButtonRunsItsHandler) {
-  form_->Button1->Enabled = true;
-  Refresh();
   ::SendMessageW(ControlHandle(*form_->Button1), BM_CLICK, 0, 0);
   EXPECT_EQ(form_->button_clicks, 1);
 }
 
 TEST_F(Win32WindowTest, CheckBoxShowsWhatTheModelDecides) {
   const HWND box = ControlHandle(*form_->CheckBox1);
-  form_->CheckBox1->Enabled = true;
-  Refresh();
   ::SendMessageW(box, BM_CLICK, 0, 0);
   EXPECT_FALSE(form_->CheckBox1->Checked);
   EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
@@ -441,8 +440,16 @@ TEST_F(Win32WindowTest, CheckBoxShowsWhatTheModelDecides) {
 
 TEST_F(Win32WindowTest, MenuCommandRunsTheItemsHandler) {
   const HMENU help = ::GetSubMenu(::GetMenu(window_), 0);
+  bool dismissed = false;
+  const WhenModal dismiss([&] {
+    const HWND box = DialogTitled(L"vcl_win32_window_tests");  // the how-to message
+    if (box != nullptr) ::SendMessageW(box, WM_COMMAND, IDOK, 0);
+    dismissed = box != nullptr;
+    return dismissed;
+  });
   ::SendMessageW(window_, WM_COMMAND, MAKEWPARAM(::GetMenuItemID(help, 0), 0), 0);
   EXPECT_EQ(form_->howto_picks, 1);
+  EXPECT_TRUE(dismissed);
 }
 
 TEST_F(Win32WindowTest, CloseBoxAsksTheModelWhichHidesAndEnds) {

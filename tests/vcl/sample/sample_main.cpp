@@ -1,9 +1,6 @@
-// Shows the sample form through the FLTK backend until it is closed.
-#include "sample_form.h"
-
-namespace {
-TSampleForm* SampleForm = nullptr;
-}
+// Shows the sample form through the backend it is linked with until it is
+// closed: the program the end-to-end roads drive.
+#include "Sample.h"
 
 int main() {
   Application->Initialize();
