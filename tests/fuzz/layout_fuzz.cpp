@@ -11,19 +11,22 @@
 
 namespace {
 
-// Handlers of both kinds under the names the shipped layouts use, so that
-// inputs can get past handler lookup; no component bindings, so that a
-// layout can load whole.
+// The click handlers of the shipped layouts and the sample form, by name.
+constexpr std::string_view kClickHandlers[] = {"Button1Click",         "Button2Click", "Button3Click",
+                                               "CheckBox1Click",       "Howto1Click",  "ReadInfo1Click",
+                                               "Postmergereset1Click", "Exit1Click"};
+
+// Handlers of both kinds under those names and FormClose, so that inputs can
+// get past handler lookup; no component bindings, so that a layout can load
+// whole.
 class LayoutHost : public TForm {
  public:
   LayoutHost() : TForm(nullptr) {}
 
   void Load(std::string_view text) {
-    LoadLayout({"Fuzz.dfm", text}, LayoutBindings()
-                                       .Handler("Button1Click", this, &LayoutHost::Clicked)
-                                       .Handler("Button2Click", this, &LayoutHost::Clicked)
-                                       .Handler("Howto1Click", this, &LayoutHost::Clicked)
-                                       .Handler("FormClose", this, &LayoutHost::Closed));
+    LayoutBindings bindings;
+    for (const std::string_view name : kClickHandlers) bindings.Handler(name, this, &LayoutHost::Clicked);
+    LoadLayout({"Fuzz.dfm", text}, bindings.Handler("FormClose", this, &LayoutHost::Closed));
   }
 
  private:
