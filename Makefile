@@ -4,6 +4,8 @@
 # make check  the developer's loop: the unit and headless suites of one build tree
 # make fuzz   runs each fuzzer for FUZZ_SECONDS
 # make bench  prints the benchmark table: ours, the floor, the ratio
+# make soak   plays random user actions against the model of the windows,
+#             over 10^6 of them (SOAK_SEED picks the sequences)
 # make windows builds the 32-bit Windows programs in build-win32/
 # make windows-roads  the Windows programs driven with X input under Wine
 # make dist   writes the release packages into dist/: the Windows zip, the
@@ -16,11 +18,16 @@ DIST_BUILD ?= build-dist
 DIST_WIN32_BUILD ?= build-dist-win32
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 600
+SOAK_SEED ?= $(shell od -An -N4 -tu4 /dev/urandom | tr -d ' ')
+# About 50 actions a sequence on average: 24,000 sequences are over 10^6 actions.
+SOAK_PARAMS ?= seed=$(SOAK_SEED) max_success=24000 max_size=200
+# Each headset store is rewritten durably; in memory that costs nothing.
+SOAK_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 export JOBS
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: run build test check windows windows-test windows-roads dist dist-test fuzz bench clean
+.PHONY: run build test check windows windows-test windows-roads dist dist-test fuzz bench soak clean
 
 run:
 	@scripts/install-deps.sh run
@@ -81,6 +88,9 @@ fuzz:
 
 bench: build
 	bench/run.sh $(BUILD)
+
+soak: build
+	TMPDIR=$(SOAK_TMPDIR) RC_PARAMS="$(SOAK_PARAMS)" LC_ALL=C $(BUILD)/bin/ui_model_tests
 
 clean:
 	rm -rf $(BUILD) $(WIN32_BUILD)

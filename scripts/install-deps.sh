@@ -16,8 +16,8 @@ run=(
   fontconfig fonts-dejavu-core fonts-wqy-microhei
   xvfb openbox xdotool xclip x11-utils imagemagick
 )
-# The test suites.
-tests=(googletest libgtest-dev libgmock-dev locales)
+# The test suites; RapidCheck for the random user actions against the model.
+tests=(googletest libgtest-dev libgmock-dev locales librapidcheck-dev)
 # The 32-bit Windows programs (the icon is made with ImageMagick), and Wine
 # to run them: 32-bit Wine under qemu-i386 where the kernel runs no 32-bit
 # code, with the 64-bit wineserver, which runs natively.

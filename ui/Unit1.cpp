@@ -18,9 +18,10 @@ using device::MIC_SETTINGS_CAPACITY;
 // Every text of the window is narrow and shown through the ANSI code page.
 UnicodeString Shown(const AnsiString& narrow) { return ansi::ToUnicode(narrow); }
 
-// The merge outcomes keep their full-width mark under every code page.
-const UnicodeString kMergeSucceeded = u"Merge succeed\uFF01";
-const UnicodeString kMergeFailed = u"Merge failed\uFF01";
+// The merge outcomes end in the two bytes of the full-width mark in code
+// page 950; any other code page shows what it makes of them.
+const char kMergeSucceeded[] = "Merge succeed\xA1\x49";
+const char kMergeFailed[] = "Merge failed\xA1\x49";
 
 }  // namespace
 
@@ -92,11 +93,11 @@ void TForm1::Button3Click(TObject* /*Sender*/) {
   const UnicodeString path = OpenDialog1->FileName;
   if (FileExists(path)) {
     if (Link.MergeFile(path)) {
-      StatusBar1->SimpleText = kMergeSucceeded;
+      StatusBar1->SimpleText = Shown(kMergeSucceeded);
       Button3->Enabled = false;
       if (!Link.ReadDeviceName()) ShowMessage(Shown("Read name Failed.."));
     } else {
-      StatusBar1->SimpleText = kMergeFailed;
+      StatusBar1->SimpleText = Shown(kMergeFailed);
     }
   }
   Link.Disconnect();

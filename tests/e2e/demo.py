@@ -52,6 +52,9 @@ def main():
     shots = pathlib.Path(options.shots)
     shots.mkdir(parents=True, exist_ok=True)
     headset = pathlib.Path(options.examples).resolve() / "headset.psr"
+    # The merge text ends in two bytes that only code page 950 shows as a full-width mark.
+    codepage = os.environ.get("ANSI_CODEPAGE", "1252")
+    merged = b"Merge succeed\xa1\x49".decode(f"cp{codepage}", errors="replace")
     with XSession() as session:
         app = Tarvelle(options.tarvelle, session, default_home(), shots / "state.json")
         try:
@@ -64,7 +67,7 @@ def main():
             app.click("Form1", "Button1")
             demo.step("Connect", lambda s: app.status() == " Device connected", "the connection")
             app.click("Form1", "Button3")
-            demo.step("Merge start", lambda s: app.status() == "Merge succeed\uff01", "the merge")
+            demo.step("Merge start", lambda s: app.status() == merged, "the merge")
             app.pick("F1", "ReadInfo1")
             demo.step("Read Info", lambda s: app.form("Form3")["visible"]
                       and app.text("Form3", "Edit1") == "Tarvelle Demo"

@@ -21,8 +21,16 @@ HOWTO = ("To enter DFU mode, plug in USB cable to the device, press PTT and answ
          "for 2 seconds until red LED turns off.")
 POST_MERGE = ("After merge is succeed, please unplug and plug the USB cable to the device to make the change take "
               "effect. ")
-MERGE_SUCCEEDED = "Merge succeed\uff01"
-MERGE_FAILED = "Merge failed\uff01"
+
+
+def merge_text(outcome, codepage=None):
+    """The merge texts end in the two bytes of the full-width mark in code page 950; other code pages (1252
+    unless a road asks for another) show what they make of them."""
+    return (outcome.encode() + b"\xa1\x49").decode(f"cp{codepage or 1252}")
+
+
+MERGE_SUCCEEDED = merge_text("Merge succeed")
+MERGE_FAILED = merge_text("Merge failed")
 
 
 class Road:
@@ -174,7 +182,7 @@ def close_while_connected(road):
 
 
 def codepage_950(road):
-    """Under code page 950 the merge texts still read right, and a path with a character the code page lacks
+    """Under code page 950 the merge texts end in the full-width mark, and a path with a character the code page lacks
     reaches the library with '?' in its place, which no file can be named, so the merge fails."""
     road.sim("plug")
     before = road.store()
@@ -185,12 +193,12 @@ def codepage_950(road):
     road.open_file(app, "\u8033\u6a5f\U0001F3A7.psr", folder, shown="\u8033\u6a5f?.psr")
     road.connect(app)
     app.click("Form1", "Button3")
-    app.wait(lambda s: app.status() == MERGE_FAILED, "the merge to fail")
+    app.wait(lambda s: app.status() == merge_text("Merge failed", 950), "the merge to fail")
     assert road.store() == before
     road.open_file(app, "headset.psr")
     road.connect(app)
     app.click("Form1", "Button3")
-    app.wait(lambda s: app.status() == MERGE_SUCCEEDED, "the merge")
+    app.wait(lambda s: app.status() == merge_text("Merge succeed", 950), "the merge")
     road.shot(app, "merged")
     assert "Tarvelle Demo" in road.sim("show").stdout
 

@@ -106,7 +106,7 @@ TEST_F(LibraryRoadTest, OpenConnectMergeRenamesTheHeadset) {
   headless::Click(*Form1->Button1);
   EXPECT_EQ(Utf8(Form1->StatusBar1->SimpleText), " Device connected");
   headless::Click(*Form1->Button3);
-  EXPECT_EQ(Utf8(Form1->StatusBar1->SimpleText), "Merge succeed\xef\xbc\x81");
+  EXPECT_EQ(Utf8(Form1->StatusBar1->SimpleText), Utf8(ansi::ToUnicode("Merge succeed\xa1\x49")));
   EXPECT_EQ(Form1->Link.DeviceName(), "Tarvelle Demo");
   EXPECT_TRUE(headless::TakeMessages().empty());
   const std::string shown = Sim("show");
@@ -119,7 +119,7 @@ TEST_F(LibraryRoadTest, ABrokenFileFailsAndTheHeadsetKeepsItsName) {
   headless::Click(*Form1->Button2);
   headless::Click(*Form1->Button1);
   headless::Click(*Form1->Button3);
-  EXPECT_EQ(Utf8(Form1->StatusBar1->SimpleText), "Merge failed\xef\xbc\x81");
+  EXPECT_EQ(Utf8(Form1->StatusBar1->SimpleText), Utf8(ansi::ToUnicode("Merge failed\xa1\x49")));
   EXPECT_NE(Sim("show").find("Tarvelle BT"), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ const char kHowto[] =
     "seconds until red LED turns off.";
 const char kPostMerge[] =
     "After merge is succeed, please unplug and plug the USB cable to the device to make the change take effect. ";
+// Narrow: they end in the full-width mark of code page 950.
+const char kMergeSucceeded[] = "Merge succeed\xa1\x49";
+const char kMergeFailed[] = "Merge failed\xa1\x49";
 
 enum class Act { Open, Cancel, Type, Connect, Merge, DeleteFile, Howto, PostMerge, Exit, CloseBox };
 
@@ -38,7 +42,8 @@ struct Row {
   bool merge_ok = true;
   bool name_readable = true;
   std::vector<Step> steps{};
-  // What the window shows and the library saw afterwards.
+  // What the window shows and the library saw afterwards. The status line
+  // as the window stores it, narrow, shown through the code page.
   std::string status{};
   bool connect_enabled = false;
   bool merge_enabled = false;
@@ -125,7 +130,7 @@ const Row kRows[] = {
      .opens = {4},
      .merge_ok = false,
      .steps = {kOpen, kConnect, kMerge},
-     .status = "Merge failed\xef\xbc\x81",
+     .status = kMergeFailed,
      .connect_enabled = true,
      .merge_enabled = true,
      .edit = "headset.psr",
@@ -133,7 +138,7 @@ const Row kRows[] = {
     {.name = "Merged",
      .opens = {4},
      .steps = {kOpen, kConnect, kMerge},
-     .status = "Merge succeed\xef\xbc\x81",
+     .status = kMergeSucceeded,
      .connect_enabled = true,
      .edit = "headset.psr",
      .calls = {"open", "merge", "read", "close"}},
@@ -141,7 +146,7 @@ const Row kRows[] = {
      .opens = {4},
      .name_readable = false,
      .steps = {kOpen, kConnect, kMerge},
-     .status = "Merge succeed\xef\xbc\x81",
+     .status = kMergeSucceeded,
      .connect_enabled = true,
      .edit = "headset.psr",
      .messages = {"Read name Failed.."},
@@ -184,7 +189,7 @@ const Row kRows[] = {
     {.name = "ExitAfterMerge",
      .opens = {4},
      .steps = {kOpen, kConnect, kMerge, {Act::Exit, ""}},
-     .status = "Merge succeed\xef\xbc\x81",
+     .status = kMergeSucceeded,
      .connect_enabled = true,
      .edit = "headset.psr",
      .calls = {"open", "merge", "read", "close"},
@@ -222,7 +227,7 @@ TEST_P(MainWindowTable, UserActionsGiveTheseStates) {
   if (row.name_readable) fake.keys[KEY_DEVICE_NAME] = FakeKey{1, NameWords("Tarvelle Demo")};
   for (const Step& step : row.steps) Play(step);
 
-  EXPECT_EQ(Status(), row.status);
+  EXPECT_EQ(Status(), Utf8(ansi::ToUnicode(row.status)));
   EXPECT_EQ(Form1->Button1->Enabled, row.connect_enabled);
   EXPECT_EQ(Form1->Button3->Enabled, row.merge_enabled);
   EXPECT_TRUE(Form1->Button2->Enabled);
@@ -383,6 +388,22 @@ TEST_F(MainWindowTest, ACharacterOutsideTheCodePageShowsAsItsSubstitute) {
   headless::Click(*Form1->Button2);
   EXPECT_EQ(Utf8(Form1->Edit1->Text), "? headset.psr");
   EXPECT_EQ(Form1->FilePath, ansi::ToAnsi(folder) + "? headset.psr");
+}
+
+TEST_F(MainWindowTest, TheMergeTextsEndInWhatTheCodePageMakesOfTheirLastTwoBytes) {
+  const std::map<unsigned, std::string> marks = {{1252, "\xc2\xa1I"}, {950, "\xef\xbc\x81"}};
+  const auto mark = marks.find(ansi::SystemCodePage());
+  if (mark == marks.end()) GTEST_SKIP() << "known under code pages 1252 and 950";
+  fake.open_results = {4, 5};
+  Open(MakeFile("headset.psr"));
+  Connect();
+  fake.merge_result = 0;
+  MergeStart();
+  EXPECT_EQ(Status(), "Merge failed" + mark->second);
+  Connect();
+  fake.merge_result = 1;
+  MergeStart();
+  EXPECT_EQ(Status(), "Merge succeed" + mark->second);
 }
 
 // A run under another code page must really have it, or its cases prove nothing.

@@ -1,0 +1,64 @@
+// The hands of the model test, a process of their own: they plug and unplug
+// the simulated headset and change its keys with testengine-sim's own
+// commands, and they are the other process that takes the headset. One
+// command a line on stdin; each is answered with its exit status, 0 when it
+// took effect.
+//   home DIR | take | release | any testengine-sim command line
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testengine.h"
+
+// testengine-sim's main, renamed by the build.
+int testengine_sim_main(int argc, char** argv);
+
+namespace {
+
+std::vector<std::string> Split(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// What the tool prints would get in the way of the answers.
+int Sim(std::vector<std::string> words) {
+  words.insert(words.begin(), "testengine-sim");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::ostringstream out;
+  std::streambuf* const cout = std::cout.rdbuf(out.rdbuf());
+  std::streambuf* const cerr = std::cerr.rdbuf(out.rdbuf());
+  const int status = testengine_sim_main(static_cast<int>(words.size()), argv.data());
+  std::cout.rdbuf(cout);
+  std::cerr.rdbuf(cerr);
+  return status;
+}
+
+}  // namespace
+
+int main() {
+  std::vector<std::int32_t> held;
+  for (std::string line; std::getline(std::cin, line);) {
+    const std::vector<std::string> words = Split(line);
+    int status = 0;
+    if (words.size() == 2 && words[0] == "home") {
+      status = ::setenv("TESTENGINE_HOME", words[1].c_str(), 1);
+    } else if (words == std::vector<std::string>{"take"}) {
+      const std::int32_t handle = engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000);
+      if (handle != 0) held.push_back(handle);
+      status = handle != 0 ? 0 : 1;
+    } else if (words == std::vector<std::string>{"release"}) {
+      for (std::int32_t handle : held) engine_close(handle);
+      held.clear();
+    } else {
+      status = Sim(words);
+    }
+    std::cout << status << std::endl;
+  }
+  return 0;
+}
