@@ -9,8 +9,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$here/build-win32/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko installer prompts in a new prefix.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No Mono or Gecko installer prompts in a new prefix. No debugger either: Wine
+# starts winedbg on a crash, which under emulation never ends, and a crashed
+# program should simply end with its fault code.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 
 loader=/usr/lib/wine/wine
 if ! "$loader" --version >/dev/null 2>&1; then
