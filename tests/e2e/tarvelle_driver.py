@@ -129,6 +129,12 @@ class Tarvelle:
         time.sleep(0.3)  # the pop-up maps after the click
         self.xdotool("key", *(["Down"] * (index + 1)), "Return")
 
+    def keys(self, *names, window=None):
+        """Presses keys, one after the other, into the window with this title once it has the focus (the main
+        window unless told)."""
+        wait_focused(self.session.env, window or self.form("Form1")["caption"], self.step_timeout)
+        self.xdotool("key", "--delay", str(100 * self.platform.pace), *names)
+
     def type_text(self, text):
         self.xdotool("type", "--delay", "20", text)
 

@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <algorithm>
 
@@ -132,9 +133,10 @@ class KeyboardMenuBar final : public Fl_Menu_Bar {
 
   void Open() {
     const Fl_Menu_Item* title = menu()->next(title_);
-    // FLTK opens a menu off a bar with nothing highlighted; the first thing
-    // its loop does then is the Down that highlights the first item, as a
-    // menu opened by the keyboard shows on Windows.
+    // FLTK opens a menu off a bar with nothing highlighted. Once the menu
+    // is on the screen and the pointer's crossings that the menu's grab
+    // caused are handled (they take the highlight away), a Down highlights
+    // its first item, as a menu opened by the keyboard shows on Windows.
     if (title->submenu()) Fl::add_timeout(0, HighlightFirstItem);
     const Fl_Menu_Item* chosen = menu()->pulldown(x(), y(), w(), h(), title, this, nullptr, 1);
     Fl::remove_timeout(HighlightFirstItem);
@@ -143,13 +145,30 @@ class KeyboardMenuBar final : public Fl_Menu_Bar {
     picked(chosen);
   }
 
+  static constexpr double kMenuPoll = 0.01;  // seconds
+
   static void HighlightFirstItem(void*) {
-    Fl_Window* menu = Fl::grab();
-    if (!menu) return;
+    Fl_Window* bar = Fl::grab();
+    if (!bar) return;
+    if (!MenuOnScreen() || Fl::ready()) {
+      Fl::repeat_timeout(kMenuPoll, HighlightFirstItem);
+      return;
+    }
     const int key = Fl::e_keysym;
     Fl::e_keysym = FL_Down;
-    Fl::handle(FL_KEYBOARD, menu);
+    Fl::handle(FL_KEYBOARD, bar);
     Fl::e_keysym = key;
+  }
+
+  static bool MenuOnScreen() {
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) {
+      if (!window->menu_window() || !window->shown()) continue;
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(fl_display, fl_xid(window), &attributes) && attributes.map_state == IsViewable) {
+        return true;
+      }
+    }
+    return false;
   }
 
   int title_ = -1;  // the selected title, or -1
