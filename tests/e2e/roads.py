@@ -97,6 +97,55 @@ def typical(road):
     assert app.wait_exit() == 0
 
 
+def keyboard(road):
+    """The typical road with the keyboard alone, as a Windows user walks it: no pointer event is sent."""
+    road.sim("plug")
+    app = road.start()
+    app.keys("space")  # OPEN, the first tab stop that is enabled
+    app.choose_file(pathlib.Path(road.options.examples) / "headset.psr")
+    app.wait(lambda s: app.text("Form1", "Edit1") == "headset.psr", "headset.psr chosen")
+    app.keys("shift+Tab", "space")  # OPEN had the focus again; back to Connect
+    app.wait(lambda s: app.status() == " Device connected", "the connection")
+    # Connect disabled itself and handed the focus on to OPEN; past the edit box to Merge start.
+    app.keys("Tab", "Tab", "space")
+    app.wait(lambda s: app.status() == MERGE_SUCCEEDED, "the merge")
+    assert not app.control("Form1", "Button3")["enabled"]
+    assert app.control("Form1", "Button1")["enabled"]
+    app.keys("F10", "Down", "Down", "Return")  # Help opens on its first item; the second is Read Info
+    app.wait(lambda s: app.form("Form3")["visible"], "the Device Info dialog")
+    road.shot(app, "device-info")
+    shown = [app.text("Form3", name) for name in ("Edit1", "Edit2", "Edit3", "Edit4", "Edit5")]
+    assert shown == ["Tarvelle Demo", "1234", "56", "789ABC", "9"], shown
+    assert not app.control("Form3", "CheckBox1")["checked"]
+    app.keys("Tab", "Tab", "space", window=app.form("Form3")["caption"])  # from the name box past NAP to OK
+    app.wait(lambda s: not app.form("Form3")["visible"], "the dialog to hide")
+    app.keys("F10", "Down", "Down", "Down", "Down", "Return")  # Help, Exit
+    assert app.wait_exit() == 0
+    store = road.sim("show").stdout
+    assert "Tarvelle Demo" in store, store
+    assert "&2263 = 0000 0000 0000 0000 0000 0000 00cc" in store, store
+
+
+def keyboard_close(road):
+    """Alt+F4 hides the dialog and closes the main window, which releases the connection."""
+    road.sim("plug")
+    app = road.start()
+    app.keys("alt")  # Alt pressed and released alone selects the menu bar
+    app.keys("Down", "Down", "Return")
+    app.wait(lambda s: app.form("Form3")["visible"], "the Device Info dialog")
+    app.keys("alt+F4", window=app.form("Form3")["caption"])
+    app.wait(lambda s: not app.form("Form3")["visible"], "the dialog to hide")
+    assert app.form("Form1")["visible"]
+    app.keys("space")
+    app.choose_file(pathlib.Path(road.options.examples) / "headset.psr")
+    app.keys("shift+Tab", "space")
+    app.wait(lambda s: app.status() == " Device connected", "the connection")
+    assert road.sim("get", "0108", check=False).returncode != 0, "the device is held while connected"
+    app.keys("alt+F4")
+    assert app.wait_exit() == 0
+    assert road.sim("get", "0108").returncode == 0, "the device opens again at once"
+
+
 def no_device(road):
     app = road.start()
     road.open_file(app, "headset.psr")
@@ -203,7 +252,7 @@ def codepage_950(road):
     assert "Tarvelle Demo" in road.sim("show").stdout
 
 
-ROADS = {road.__name__: road for road in (typical, no_device, second_instance, broken_file, missing_file,
+ROADS = {road.__name__: road for road in (typical, keyboard, keyboard_close, no_device, second_instance, broken_file, missing_file,
                                            short_mic_key, help_texts, close_while_connected, codepage_950)}
 
 

@@ -18,6 +18,7 @@ import time
 SCREEN = "1280x800x24"
 PR_SET_PDEATHSIG = 1
 START_TIMEOUT = 60  # seconds for Xvfb and the window manager to come up, cold
+ACTIVATE_TIMEOUT = 5  # seconds for a window to take the focus it was offered
 
 
 def wait_for(condition, timeout, what):
@@ -41,15 +42,23 @@ def active_window_name(env):
 def wait_focused(env, title, timeout=START_TIMEOUT):
     """Waits until this window has the focus: keys and clicks sent before then can miss it on a loaded
     machine. When the window manager leaves a new window unfocused, asks it to focus the newest window
-    with that title, as a click on it would."""
+    with that title, as a click on it would, and gives it a moment to take the focus before asking again."""
     pattern = f"^{re.escape(title)}$"
 
     def focused():
         if active_window_name(env) == title:
             return True
-        subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern, "windowactivate", "%-1"],
-                       env=env, capture_output=True, timeout=5)
-        time.sleep(0.2)
+        # The id from the search: Debian's xdotool (3.2016) has no "%-1" for the last window found.
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], env=env,
+                               capture_output=True, text=True, timeout=5).stdout.split()
+        if found:
+            try:
+                subprocess.run(["xdotool", "windowactivate", "--sync", found[-1]], env=env, capture_output=True,
+                               timeout=ACTIVATE_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                pass
+        else:
+            time.sleep(0.2)
         return False
     wait_for(focused, timeout, f"{title!r} to take the focus")
 

@@ -15,6 +15,7 @@ namespace vcl::fltk {
 
 class ControlView;
 class MenuView;
+class KeyWindow;
 
 class FormWindow {
  public:
@@ -24,7 +25,7 @@ class FormWindow {
   FormWindow(const FormWindow&) = delete;
   FormWindow& operator=(const FormWindow&) = delete;
 
-  Fl_Double_Window& FlWindow() const { return *window_; }
+  Fl_Double_Window& FlWindow() const;
   // Copies the form's model onto the window and widgets that differ.
   void Refresh();
   // On the screen: the client area, below the menu bar.
@@ -35,9 +36,11 @@ class FormWindow {
  private:
   int MenuHeight() const;
   void RefreshFrame();
+  // A control that lost the focus by being disabled or hidden hands it on.
+  void PassFocusOn(const ControlView& lost);
 
   TForm& form_;
-  Fl_Double_Window* window_;  // FLTK deletes its widgets with it
+  KeyWindow* window_;  // FLTK deletes its widgets with it
   std::unique_ptr<MenuView> menu_;
   std::vector<std::unique_ptr<ControlView>> controls_;
 };

@@ -1,6 +1,9 @@
 #include "menu_view.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <algorithm>
 
@@ -48,7 +51,131 @@ bool SameEntry(const Fl_Menu_Item& a, const Fl_Menu_Item& b) {
 
 }  // namespace
 
-MenuView::MenuView(TMainMenu& menu, int width) : menu_(menu), bar_(new Fl_Menu_Bar(0, 0, width, kMenuBarHeight)) {
+// A menu bar that the keyboard can select, as Windows' is: while selected it
+// has the keyboard focus and draws its current title highlighted; Down,
+// Up or Return open that title's menu with its first item highlighted, Left
+// and Right move between titles, and Escape or any other key leaves the bar
+// to the control that had the focus.
+class KeyboardMenuBar final : public Fl_Menu_Bar {
+ public:
+  explicit KeyboardMenuBar(int width) : Fl_Menu_Bar(0, 0, width, kMenuBarHeight) {}
+
+  void Select() {
+    if (!menu() || !menu()->text) return;
+    if (Fl::focus() != this) previous_ = Fl::focus();
+    title_ = 0;
+    Fl::focus(this);
+    redraw();
+  }
+
+  int handle(int event) override {
+    if (title_ >= 0) {
+      if (event == FL_KEYBOARD) return Key(Fl::event_key());
+      if (event == FL_UNFOCUS) Deselect();
+      if (event == FL_PUSH) Leave();
+    }
+    return Fl_Menu_Bar::handle(event);
+  }
+
+ protected:
+  void draw() override {
+    Fl_Menu_Bar::draw();
+    if (title_ < 0) return;
+    int x_title = x() + kFirstTitleX;
+    int index = 0;
+    for (const Fl_Menu_Item* title = menu(); title && title->text; title = title->next(), ++index) {
+      const int width = title->measure(nullptr, this) + kTitlePadding;
+      if (index == title_) title->draw(x_title, y(), width, h(), this, 1);
+      x_title += width;
+    }
+  }
+
+ private:
+  int Titles() const {
+    int count = 0;
+    for (const Fl_Menu_Item* title = menu(); title && title->text; title = title->next()) ++count;
+    return count;
+  }
+
+  int Key(int key) {
+    switch (key) {
+      case FL_Down:
+      case FL_Up:
+      case FL_Enter:
+      case FL_KP_Enter:
+        Open();
+        return 1;
+      case FL_Left:
+      case FL_Right:
+        title_ = (title_ + (key == FL_Right ? 1 : Titles() - 1)) % Titles();
+        redraw();
+        return 1;
+      default:
+        // Alt again leaves the bar, as does Escape; another key leaves it and does what it does there.
+        Leave();
+        return key == FL_Escape || key == FL_Alt_L || key == FL_Alt_R || key == FL_F + 10 ? 1 : 0;
+    }
+  }
+
+  void Deselect() {
+    title_ = -1;
+    redraw();
+  }
+
+  // Back to the control that had the focus, if it can still take it.
+  void Leave() {
+    Fl_Widget* previous = previous_;
+    previous_ = nullptr;
+    Deselect();
+    if (previous && window() && window()->contains(previous) && previous->take_focus()) return;
+    Fl::focus(window());
+  }
+
+  void Open() {
+    const Fl_Menu_Item* title = menu()->next(title_);
+    // FLTK opens a menu off a bar with nothing highlighted. Once the menu
+    // is on the screen and the pointer's crossings that the menu's grab
+    // caused are handled (they take the highlight away), a Down highlights
+    // its first item, as a menu opened by the keyboard shows on Windows.
+    if (title->submenu()) Fl::add_timeout(0, HighlightFirstItem);
+    const Fl_Menu_Item* chosen = menu()->pulldown(x(), y(), w(), h(), title, this, nullptr, 1);
+    Fl::remove_timeout(HighlightFirstItem);
+    // The command runs with the focus where it was before the bar was selected.
+    Leave();
+    picked(chosen);
+  }
+
+  static constexpr double kMenuPoll = 0.01;  // seconds
+
+  static void HighlightFirstItem(void*) {
+    Fl_Window* bar = Fl::grab();
+    if (!bar) return;
+    if (!MenuOnScreen() || Fl::ready()) {
+      Fl::repeat_timeout(kMenuPoll, HighlightFirstItem);
+      return;
+    }
+    const int key = Fl::e_keysym;
+    Fl::e_keysym = FL_Down;
+    Fl::handle(FL_KEYBOARD, bar);
+    Fl::e_keysym = key;
+  }
+
+  static bool MenuOnScreen() {
+    for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) {
+      if (!window->menu_window() || !window->shown()) continue;
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(fl_display, fl_xid(window), &attributes) && attributes.map_state == IsViewable) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  int title_ = -1;  // the selected title, or -1
+  Fl_Widget* previous_ = nullptr;
+};
+
+MenuView::MenuView(TMainMenu& menu, int width) : menu_(menu), bar_(new KeyboardMenuBar(width)) {
   bar_->box(FL_FLAT_BOX);
   // A pick of the item picked last time is a pick too.
   bar_->when(FL_WHEN_RELEASE_ALWAYS);
@@ -72,6 +199,8 @@ void MenuView::Refresh() {
   items_ = std::move(fresh);  // moving keeps both buffers where the bar points
   bar_->redraw();
 }
+
+void MenuView::SelectByKeyboard() { bar_->Select(); }
 
 std::optional<ScreenRect> MenuView::TitleRect(const TMenuItem& menu) const {
   int x = bar_->x() + kFirstTitleX;

@@ -11,11 +11,11 @@
 #include "backend.h"
 #include "vcl.h"
 
-class Fl_Menu_Bar;
-
 namespace vcl::fltk {
 
 inline constexpr int kMenuBarHeight = 25;
+
+class KeyboardMenuBar;
 
 class MenuView {
  public:
@@ -26,6 +26,9 @@ class MenuView {
   void Refresh();
   // In window coordinates: the bar's title for one of the menu's top items.
   std::optional<ScreenRect> TitleRect(const TMenuItem& menu) const;
+  // What F10 or Alt alone do: the bar takes the keys, its first title
+  // highlighted, until a menu is opened or the bar is left.
+  void SelectByKeyboard();
 
  private:
   struct Items {
@@ -35,7 +38,7 @@ class MenuView {
   static Items Build(const TMainMenu& menu);
 
   TMainMenu& menu_;
-  Fl_Menu_Bar* bar_;  // owned by the window
+  KeyboardMenuBar* bar_;  // owned by the window
   Items items_;
 };
 

@@ -268,7 +268,15 @@ void FormWindow::Refresh() {
     ::EnableWindow(window_, enabled_);
   }
   if (menu_ && menu_->Refresh()) ::DrawMenuBar(window_);
+  const HWND focused = ::GetFocus();
+  const bool ours = focused != nullptr && ::IsChild(window_, focused);
   for (const auto& view : controls_) view->Refresh(gdi_);
+  // The system drops the focus of a control it disables or hides; as in a
+  // dialog, the next control in tab order takes it.
+  if (ours && (!::IsWindowEnabled(focused) || !::IsWindowVisible(focused))) {
+    const HWND next = ::GetNextDlgTabItem(window_, focused, FALSE);
+    if (next != nullptr && next != focused) ::SetFocus(next);
+  }
   FitClientArea();
 }
 

@@ -40,11 +40,7 @@ class Win32Backend final : public Backend {
   void RunLoop() override {
     running_ = true;
     MSG message{};
-    while (!quit_ && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
-      if (DialogKey(message)) continue;
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
-    }
+    while (!quit_ && ::GetMessageW(&message, nullptr, 0, 0) > 0) Deliver(message);
     running_ = false;
   }
 
@@ -94,6 +90,12 @@ class Win32Backend final : public Backend {
     const auto* form = dynamic_cast<const TForm*>(menu.Owner);
     const FormWindow* view = form != nullptr ? Find(*form) : nullptr;
     return view != nullptr ? view->MenuRect(menu) : std::nullopt;
+  }
+
+  void Deliver(MSG& message) const {
+    if (DialogKey(message)) return;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
   }
 
   // The form's live window, or nullptr.
@@ -191,8 +193,7 @@ void ProcessMessages() {
   MSG message{};
   while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) continue;  // the loop's business, not this one's
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
+    TheBackend().Deliver(message);
   }
 }
 

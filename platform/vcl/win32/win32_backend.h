@@ -12,7 +12,8 @@ namespace vcl::win32 {
 HWND FormHandle(const TForm& form);
 // The control's window, or nullptr before its form was first shown.
 HWND ControlHandle(const TControl& control);
-// Delivers every message waiting for this thread, and returns.
+// Delivers every message waiting for this thread as the loop does, the
+// dialog keys included, and returns.
 void ProcessMessages();
 
 }  // namespace vcl::win32

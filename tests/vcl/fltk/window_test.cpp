@@ -11,6 +11,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,60 @@ int ChildIndex(const Fl_Window& window, const TControl& control) { return window
 
 using xprobe::HasAtom;
 
+// A key pressed and released as X delivers it: FLTK sends it to the focus,
+// then to the focus's parents, the window last.
+void Press(Fl_Window& window, int key, int state = 0) {
+  static char text[2] = {};
+  text[0] = key == ' ' ? ' ' : '\0';
+  Fl::e_keysym = key;
+  Fl::e_state = state;
+  Fl::e_text = text;
+  Fl::e_length = text[0] ? 1 : 0;
+  Fl::handle(FL_KEYBOARD, &window);
+  Fl::e_state = state;
+  Fl::handle(FL_KEYUP, &window);
+  Fl::e_state = 0;
+}
+
+// Keys for the modal loops that the keys before them open (a menu, a message
+// box), one each time FLTK's loop runs timers, into the window that has the
+// keyboard then.
+class KeysWhileModal {
+ public:
+  explicit KeysWhileModal(std::deque<int> keys) : keys_(std::move(keys)) { Fl::add_timeout(kPause, Next, this); }
+  ~KeysWhileModal() { Fl::remove_timeout(Next, this); }
+  KeysWhileModal(const KeysWhileModal&) = delete;
+  KeysWhileModal& operator=(const KeysWhileModal&) = delete;
+  bool Done() const { return keys_.empty(); }
+
+ private:
+  static constexpr double kPause = 0.1;
+  // When the keys did not end the modal loops, Escape and hiding the box
+  // do, so that the suite goes on.
+  static constexpr int kPatience = 50;
+  static void Next(void* data) {
+    auto* self = static_cast<KeysWhileModal*>(data);
+    if (self->keys_.empty()) {
+      if (!Fl::grab() && !Fl::modal()) return;
+      if (++self->waited_ < kPatience) {
+        Fl::repeat_timeout(kPause, Next, self);
+        return;
+      }
+      ADD_FAILURE() << "the keys left a modal loop running";
+      if (Fl::grab()) Press(*Fl::grab(), FL_Escape);
+      if (Fl::modal()) Fl::modal()->hide();
+      return;
+    }
+    Fl_Window* target = Fl::grab() ? Fl::grab() : Fl::first_window();
+    const int key = self->keys_.front();
+    self->keys_.pop_front();
+    if (target) Press(*target, key);
+    Fl::repeat_timeout(kPause, Next, self);
+  }
+  std::deque<int> keys_;
+  int waited_ = 0;
+};
+
 // The family FLTK asks Xft for, without FLTK's style prefix.
 std::string FamilyOf(Fl_Font font) { return std::string(Fl::get_font(font)).substr(1); }
 
@@ -92,6 +147,22 @@ class FltkWindowTest : public ::testing::Test {
     Fl_Window* window = WindowTitled(kCaption);
     if (!window) throw std::runtime_error("the sample form has no window");
     return *window;
+  }
+
+  // Shows the form with the keyboard focus on `control`.
+  Fl_Window& FocusedOn(const TControl& control) {
+    Fl_Window& window = Shown();
+    Fl_Widget* widget = WidgetOf(window, control);
+    if (!widget || !widget->take_focus()) throw std::runtime_error("the control takes no focus");
+    backend_.Refresh();
+    return window;
+  }
+
+  Fl_Widget* Focused(const Fl_Window& window) const {
+    for (const TControl* control : form_->Controls()) {
+      if (Fl_Widget* widget = WidgetOf(window, *control); widget && widget == Fl::focus()) return widget;
+    }
+    return nullptr;
   }
 
   vcl::Backend& backend_ = vcl::CurrentBackend();
@@ -330,5 +401,200 @@ TEST_F(FltkWindowTest, QuitHidesTheWindowsAndEndsTheLoop) {
   EXPECT_FALSE(window.shown());
   backend_.RunLoop();  // returns at once
 }
+
+namespace keys {
+
+enum class Control { Button1, Edit1, Button3, CheckBox1 };
+
+TControl* Of(const TSampleForm& form, Control control) {
+  switch (control) {
+    case Control::Button1: return form.Button1;
+    case Control::Edit1: return form.Edit1;
+    case Control::Button3: return form.Button3;
+    case Control::CheckBox1: return form.CheckBox1;
+  }
+  return nullptr;
+}
+
+struct TabCase {
+  const char* name;
+  Control from;
+  int state;  // 0 or FL_SHIFT
+  Control to;
+};
+
+class FltkTabTest : public FltkWindowTest, public ::testing::WithParamInterface<TabCase> {};
+
+// The sample's tab order: Button1, Edit1, Button3, Button2 (disabled), CheckBox1.
+TEST_P(FltkTabTest, TabMovesInTabOrderSkippingTheDisabledAndWraps) {
+  const TabCase& c = GetParam();
+  Fl_Window& window = FocusedOn(*Of(*form_, c.from));
+  Press(window, FL_Tab, c.state);
+  EXPECT_EQ(Focused(window), WidgetOf(window, *Of(*form_, c.to)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, FltkTabTest,
+                         ::testing::Values(TabCase{"Button1", Control::Button1, 0, Control::Edit1},
+                                           TabCase{"Edit1", Control::Edit1, 0, Control::Button3},
+                                           TabCase{"Button3PastTheDisabled", Control::Button3, 0, Control::CheckBox1},
+                                           TabCase{"CheckBox1Wraps", Control::CheckBox1, 0, Control::Button1},
+                                           TabCase{"ShiftBackPastTheDisabled", Control::CheckBox1, FL_SHIFT,
+                                                   Control::Button3},
+                                           TabCase{"ShiftWraps", Control::Button1, FL_SHIFT, Control::CheckBox1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SpaceCase {
+  const char* name;
+  Control focused;
+  bool enabled;  // the control is disabled after it took the focus
+  int clicks;    // Button1Click runs
+  bool checked;  // CheckBox1 afterwards; the layout ticks it
+};
+
+class FltkSpaceTest : public FltkWindowTest, public ::testing::WithParamInterface<SpaceCase> {};
+
+TEST_P(FltkSpaceTest, SpaceActivatesTheFocusedControlWhenItIsEnabled) {
+  const SpaceCase& c = GetParam();
+  Fl_Window& window = FocusedOn(*Of(*form_, c.focused));
+  Fl_Widget* widget = WidgetOf(window, *Of(*form_, c.focused));
+  if (!c.enabled) {
+    Of(*form_, c.focused)->Enabled = false;
+    backend_.Refresh();
+    Fl::focus(widget);  // as if the focus had stayed with it
+  }
+  Press(window, ' ');
+  EXPECT_EQ(form_->button_clicks, c.clicks);
+  EXPECT_EQ(form_->CheckBox1->Checked, c.checked);
+  auto* box = dynamic_cast<Fl_Check_Button*>(WidgetOf(window, *form_->CheckBox1));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->value() != 0, c.checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, FltkSpaceTest,
+                         ::testing::Values(SpaceCase{"Button", Control::Button1, true, 1, true},
+                                           SpaceCase{"CheckBox", Control::CheckBox1, true, 0, false},
+                                           SpaceCase{"DisabledCheckBox", Control::CheckBox1, false, 0, true},
+                                           SpaceCase{"EditBox", Control::Edit1, true, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LostFocusCase {
+  const char* name;
+  Control focused;
+  bool hide;  // hidden rather than disabled
+  Control to;
+};
+
+class FltkLostFocusTest : public FltkWindowTest, public ::testing::WithParamInterface<LostFocusCase> {};
+
+TEST_P(FltkLostFocusTest, ControlThatLosesTheFocusHandsItToTheNextInTabOrder) {
+  const LostFocusCase& c = GetParam();
+  Fl_Window& window = FocusedOn(*Of(*form_, c.focused));
+  TControl* control = Of(*form_, c.focused);
+  (c.hide ? control->Visible : control->Enabled) = false;
+  backend_.Refresh();
+  EXPECT_EQ(Focused(window), WidgetOf(window, *Of(*form_, c.to)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sample, FltkLostFocusTest,
+    ::testing::Values(LostFocusCase{"Disabled", Control::Button1, false, Control::Edit1},
+                      LostFocusCase{"DisabledPastTheDisabled", Control::Button3, false, Control::CheckBox1},
+                      LostFocusCase{"DisabledLastWraps", Control::CheckBox1, false, Control::Button1},
+                      LostFocusCase{"Hidden", Control::Edit1, true, Control::Button3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FltkWindowTest, ButtonThatDisablesItselfByTheKeyboardHandsTheFocusOn) {
+  form_->on_button = [this] { form_->Button1->Enabled = false; };
+  Fl_Window& window = FocusedOn(*form_->Button1);
+  Press(window, ' ');
+  EXPECT_EQ(form_->button_clicks, 1);
+  EXPECT_EQ(Focused(window), WidgetOf(window, *form_->Edit1));
+}
+
+TEST_F(FltkWindowTest, WindowThatGetsTheFocusBackGivesItToTheControlThatHadIt) {
+  Fl_Window& window = FocusedOn(*form_->Button3);
+  Fl::focus(nullptr);  // another window had it
+  ASSERT_TRUE(window.take_focus());
+  EXPECT_EQ(Focused(window), WidgetOf(window, *form_->Button3));
+}
+
+struct MenuCase {
+  const char* name;
+  std::vector<int> select;  // pressed and released, one after the other
+  int alt_state;            // the modifier state while the second key of `select` goes
+  int open;                 // 0: the bar is not selected afterwards
+};
+
+class FltkMenuKeysTest : public FltkWindowTest, public ::testing::WithParamInterface<MenuCase> {};
+
+// With the menu open, Return picks its first item and then dismisses the
+// help text's message box.
+TEST_P(FltkMenuKeysTest, KeysSelectTheBarAndOpenTheMenuOnItsFirstItem) {
+  const MenuCase& c = GetParam();
+  Fl_Window& window = FocusedOn(*form_->Button1);
+  auto* bar = dynamic_cast<Fl_Menu_Bar*>(window.child(0));
+  ASSERT_NE(bar, nullptr);
+  for (std::size_t i = 0; i < c.select.size(); ++i) Press(window, c.select[i], i > 0 ? c.alt_state : 0);
+  if (c.open == 0) {
+    EXPECT_NE(Fl::focus(), bar);
+    EXPECT_EQ(Focused(window), WidgetOf(window, *form_->Button1));
+    return;
+  }
+  ASSERT_EQ(Fl::focus(), bar);
+  const KeysWhileModal keys({FL_Enter, FL_Enter});
+  Press(window, c.open);
+  EXPECT_TRUE(keys.Done());
+  EXPECT_EQ(form_->howto_picks, 1);
+  // Once the window manager gives the window the focus back from the box.
+  ASSERT_TRUE(window.take_focus());
+  EXPECT_EQ(Focused(window), WidgetOf(window, *form_->Button1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sample, FltkMenuKeysTest,
+    ::testing::Values(MenuCase{"F10Down", {FL_F + 10}, 0, FL_Down}, MenuCase{"F10Return", {FL_F + 10}, 0, FL_Enter},
+                      MenuCase{"AltAloneDown", {FL_Alt_L}, 0, FL_Down},
+                      MenuCase{"AltWithAnotherKeyIsNoSelection", {FL_Alt_L, 'x'}, FL_ALT, 0},
+                      MenuCase{"ShiftF10IsNoSelection", {FL_Shift_L, FL_F + 10}, FL_SHIFT, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LeaveCase {
+  const char* name;
+  std::vector<int> keys;  // after F10
+  bool inside;            // the last key goes to the open menu
+};
+
+class FltkMenuLeaveTest : public FltkWindowTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(FltkMenuLeaveTest, EscapeLeavesTheBarToTheControlThatHadTheFocus) {
+  const LeaveCase& c = GetParam();
+  Fl_Window& window = FocusedOn(*form_->Edit1);
+  Press(window, FL_F + 10);
+  if (c.inside) {
+    const KeysWhileModal keys({FL_Escape});
+    Press(window, c.keys.front());
+    EXPECT_TRUE(keys.Done());
+  } else {
+    for (int key : c.keys) Press(window, key);
+  }
+  EXPECT_EQ(form_->howto_picks, 0);
+  EXPECT_EQ(Focused(window), WidgetOf(window, *form_->Edit1));
+  EXPECT_TRUE(form_->Visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, FltkMenuLeaveTest,
+                         ::testing::Values(LeaveCase{"FromTheBar", {FL_Escape}, false},
+                                           LeaveCase{"FromTheOpenMenu", {FL_Down}, true},
+                                           LeaveCase{"F10Again", {FL_F + 10}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FltkWindowTest, ReturnDismissesAMessageBox) {
+  Shown();
+  const KeysWhileModal keys({FL_Enter});
+  ShowMessage(kHowtoText);  // returns when the box is dismissed
+  EXPECT_TRUE(keys.Done());
+}
+
+}  // namespace keys
 
 }  // namespace

@@ -547,4 +547,198 @@ TEST_F(Win32WindowTest, CancelledOpenDialogLeavesTheFileName) {
   EXPECT_EQ(form_->OpenDialog1->FileName, u"C:\\before.psr");
 }
 
+namespace keys {
+
+// A key as the system queues it for the window with the focus; the loop's
+// dialog keys see it as they see typing. The shift state is the thread's,
+// which the dialog keys read.
+void Post(HWND target, WORD key, bool alt = false) {
+  const UINT down = alt || key == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
+  const UINT up = alt || key == VK_F10 ? WM_SYSKEYUP : WM_KEYUP;
+  const LPARAM context = alt ? (1 << 29) : 0;  // Alt is held
+  const LPARAM scan = static_cast<LPARAM>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+  ::PostMessageW(target, down, key, 1 | scan | context);
+  ::PostMessageW(target, up, key, 1 | scan | (1 << 30) | (1u << 31));
+}
+
+void Press(HWND target, WORD key, bool shift = false, bool alt = false) {
+  BYTE state[256] = {};
+  ::GetKeyboardState(state);
+  state[VK_SHIFT] = shift ? 0x80 : 0;
+  ::SetKeyboardState(state);
+  Post(target, key, alt);
+  vcl::win32::ProcessMessages();
+  state[VK_SHIFT] = 0;
+  ::SetKeyboardState(state);
+}
+
+class Win32KeysTest : public Win32WindowTest {
+ protected:
+  HWND FocusOn(const TControl& control) {
+    const HWND handle = ControlHandle(control);
+    ::SetFocus(handle);
+    return handle;
+  }
+};
+
+struct TabCase {
+  const char* name;
+  const char16_t* from;
+  bool shift;
+  const char16_t* to;
+};
+
+class Win32TabTest : public Win32KeysTest, public ::testing::WithParamInterface<TabCase> {};
+
+// The sample's tab order: Button1, Edit1, Button3, Button2 (disabled), CheckBox1.
+TEST_P(Win32TabTest, TabMovesInTabOrderSkippingTheDisabledAndWraps) {
+  const TabCase& c = GetParam();
+  Press(FocusOn(Control(c.from)), VK_TAB, c.shift);
+  EXPECT_EQ(::GetFocus(), ControlHandle(Control(c.to)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, Win32TabTest,
+                         ::testing::Values(TabCase{"Button1", u"Button1", false, u"Edit1"},
+                                           TabCase{"Edit1", u"Edit1", false, u"Button3"},
+                                           TabCase{"Button3PastTheDisabled", u"Button3", false, u"CheckBox1"},
+                                           TabCase{"CheckBox1Wraps", u"CheckBox1", false, u"Button1"},
+                                           TabCase{"ShiftBackPastTheDisabled", u"CheckBox1", true, u"Button3"},
+                                           TabCase{"ShiftWraps", u"Button1", true, u"CheckBox1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SpaceCase {
+  const char* name;
+  const char16_t* focused;
+  int clicks;    // Button1Click runs
+  bool checked;  // CheckBox1 afterwards; the layout ticks it
+};
+
+class Win32SpaceTest : public Win32KeysTest, public ::testing::WithParamInterface<SpaceCase> {};
+
+TEST_P(Win32SpaceTest, SpaceActivatesTheFocusedControl) {
+  const SpaceCase& c = GetParam();
+  Press(FocusOn(Control(c.focused)), VK_SPACE);
+  EXPECT_EQ(form_->button_clicks, c.clicks);
+  EXPECT_EQ(form_->CheckBox1->Checked, c.checked);
+  EXPECT_EQ(::SendMessageW(ControlHandle(*form_->CheckBox1), BM_GETCHECK, 0, 0) == BST_CHECKED, c.checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, Win32SpaceTest,
+                         ::testing::Values(SpaceCase{"Button", u"Button1", 1, true},
+                                           SpaceCase{"CheckBox", u"CheckBox1", 0, false},
+                                           SpaceCase{"EditBox", u"Edit1", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Win32KeysTest, DisabledCheckBoxTakesNeitherTheFocusNorSpace) {
+  form_->CheckBox1->Enabled = false;
+  Refresh();
+  const HWND box = FocusOn(*form_->CheckBox1);
+  EXPECT_NE(::GetFocus(), box);
+  Press(box, VK_SPACE);
+  EXPECT_TRUE(form_->CheckBox1->Checked);
+  EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+struct LostFocusCase {
+  const char* name;
+  const char16_t* focused;
+  bool hide;  // hidden rather than disabled
+  const char16_t* to;
+};
+
+class Win32LostFocusTest : public Win32KeysTest, public ::testing::WithParamInterface<LostFocusCase> {};
+
+TEST_P(Win32LostFocusTest, ControlThatLosesTheFocusHandsItToTheNextInTabOrder) {
+  const LostFocusCase& c = GetParam();
+  FocusOn(Control(c.focused));
+  (c.hide ? Control(c.focused).Visible : Control(c.focused).Enabled) = false;
+  Refresh();
+  EXPECT_EQ(::GetFocus(), ControlHandle(Control(c.to)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, Win32LostFocusTest,
+                         ::testing::Values(LostFocusCase{"Disabled", u"Button1", false, u"Edit1"},
+                                           LostFocusCase{"DisabledPastTheDisabled", u"Button3", false, u"CheckBox1"},
+                                           LostFocusCase{"DisabledLastWraps", u"CheckBox1", false, u"Button1"},
+                                           LostFocusCase{"Hidden", u"Edit1", true, u"Button3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Win32KeysTest, ButtonThatDisablesItselfByTheKeyboardHandsTheFocusOn) {
+  form_->on_button = [this] { form_->Button1->Enabled = false; };
+  Press(FocusOn(*form_->Button1), VK_SPACE);
+  EXPECT_EQ(form_->button_clicks, 1);
+  EXPECT_EQ(::GetFocus(), ControlHandle(*form_->Edit1));
+}
+
+struct MenuCase {
+  const char* name;
+  WORD select;  // pressed and released alone
+  WORD open;
+};
+
+class Win32MenuKeysTest : public Win32KeysTest, public ::testing::WithParamInterface<MenuCase> {};
+
+// The menu opens on its first item, which Return picks; Return then
+// dismisses the help text's message box.
+TEST_P(Win32MenuKeysTest, KeysSelectTheBarAndOpenTheMenuOnItsFirstItem) {
+  const MenuCase& c = GetParam();
+  const HWND button = FocusOn(*form_->Button1);
+  // Return goes to the box once; the box's own loop must end on it.
+  bool returned = false;
+  const WhenModal dismiss([&] {
+    const HWND box = DialogTitled(L"vcl_win32_window_tests");
+    if (!returned && box != nullptr && ::IsWindowVisible(box)) {
+      Post(::GetFocus(), VK_RETURN);
+      returned = true;
+    }
+    return false;
+  });
+  // Alt alone goes down as a system key with itself held; F10 alone without.
+  Post(button, c.select, c.select == VK_MENU);
+  Post(button, c.open);
+  Post(button, VK_RETURN);
+  vcl::win32::ProcessMessages();
+  EXPECT_EQ(form_->howto_picks, 1);
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(DialogTitled(L"vcl_win32_window_tests"), nullptr);
+  EXPECT_EQ(::GetFocus(), button);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, Win32MenuKeysTest,
+                         ::testing::Values(MenuCase{"F10Down", VK_F10, VK_DOWN}, MenuCase{"F10Return", VK_F10, VK_RETURN},
+                                           MenuCase{"AltAloneDown", VK_MENU, VK_DOWN}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AltF4Case {
+  const char* name;
+  bool main;  // the main form, else another
+  bool terminated;
+};
+
+class Win32AltF4Test : public Win32KeysTest, public ::testing::WithParamInterface<AltF4Case> {};
+
+TEST_P(Win32AltF4Test, AltF4ClosesTheFormWithTheFocus) {
+  const AltF4Case& c = GetParam();
+  TSampleForm* form = form_;
+  if (!c.main) {
+    Application->CreateForm(form);
+    form->Show();
+  }
+  const HWND window = FormHandle(*form);
+  ::SetFocus(ControlHandle(*form->Button1));
+  Press(::GetFocus(), VK_F4, false, true);
+  EXPECT_EQ(form->close_calls, 1);
+  EXPECT_FALSE(form->Visible);
+  EXPECT_FALSE(::IsWindowVisible(window));
+  EXPECT_EQ(Application->Terminated(), c.terminated);
+  EXPECT_EQ(form_->Visible, !c.terminated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, Win32AltF4Test,
+                         ::testing::Values(AltF4Case{"MainFormEndsTheProgram", true, true},
+                                           AltF4Case{"OtherFormHides", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace keys
+
 }  // namespace
