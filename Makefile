@@ -6,6 +6,9 @@
 # make bench  prints the benchmark table: ours, the floor, the ratio
 # make soak   plays random user actions against the model of the windows,
 #             over 10^6 of them (SOAK_SEED picks the sequences)
+# make monkey sends random X input to the real window for MONKEY_MINUTES (30) while
+#             other hands plug, unplug, take and release the headset
+#             (MONKEY_SEED repeats a run)
 # make windows builds the 32-bit Windows programs in build-win32/
 # make windows-roads  the Windows programs driven with X input under Wine
 # make dist   writes the release packages into dist/: the Windows zip, the
@@ -23,11 +26,13 @@ SOAK_SEED ?= $(shell od -An -N4 -tu4 /dev/urandom | tr -d ' ')
 SOAK_PARAMS ?= seed=$(SOAK_SEED) max_success=24000 max_size=200
 # Each headset store is rewritten durably; in memory that costs nothing.
 SOAK_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
+MONKEY_MINUTES ?= 30
+MONKEY_SEED ?= $(shell od -An -N4 -tu4 /dev/urandom | tr -d ' ')
 export JOBS
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: run build test check windows windows-test windows-roads dist dist-test fuzz bench soak clean
+.PHONY: run build test check windows windows-test windows-roads dist dist-test fuzz bench soak monkey clean
 
 run:
 	@scripts/install-deps.sh run
@@ -91,6 +96,11 @@ bench: build
 
 soak: build
 	TMPDIR=$(SOAK_TMPDIR) RC_PARAMS="$(SOAK_PARAMS)" LC_ALL=C $(BUILD)/bin/ui_model_tests
+
+monkey: build
+	python3 tests/e2e/monkey.py --tarvelle $(BUILD)/bin/tarvelle --sim $(BUILD)/bin/testengine-sim \
+	  --hands $(BUILD)/bin/ui_model_hands --examples examples --artifacts $(BUILD)/monkey \
+	  --seconds $$(( $(MONKEY_MINUTES) * 60 )) --seed $(MONKEY_SEED)
 
 clean:
 	rm -rf $(BUILD) $(WIN32_BUILD)
