@@ -53,6 +53,4 @@ lend_qemu() {
 trap restore EXIT
 trap 'exit 130' INT TERM
 runs_i386 || lend_qemu "$@"
-status=0
-"$@" || status=$?
-exit "$status"
+"$@"
