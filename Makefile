@@ -62,12 +62,12 @@ windows:
 	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 
-# The Windows programs driven with X input under Wine. Under qemu-i386 they
-# still lose an input now and then, so make test leaves them to windows-roads.
+# Every test of the Windows build; windows-roads only those that drive the
+# programs with X input under Wine.
 WINE_INPUT_TESTS = ^(win32_sample_end_to_end|wine_e2e_.*)$$
 
 windows-test: windows
-	scripts/windows-test.sh $(WIN32_BUILD) -E '$(WINE_INPUT_TESTS)'
+	scripts/windows-test.sh $(WIN32_BUILD)
 
 windows-roads: windows
 	scripts/windows-test.sh $(WIN32_BUILD) -R '$(WINE_INPUT_TESTS)'

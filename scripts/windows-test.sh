@@ -15,5 +15,17 @@ stop_wine() {
   done
 }
 
+# A prefix made with other settings than today's is made anew.
+drop_stale_prefixes() {
+  local prefix
+  for prefix in "$build"/wine*/; do
+    [ -f "$prefix/system.reg" ] || continue
+    cmp -s scripts/wine-prefix.reg "$prefix/tarvelle-settings.reg" && continue
+    WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+  done
+}
+
+drop_stale_prefixes
 trap stop_wine EXIT
 scripts/with-i386.sh scripts/ctest.sh "$@"

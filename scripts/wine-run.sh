@@ -15,6 +15,7 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 
 loader=/usr/lib/wine/wine
+settings=$here/scripts/wine-prefix.reg
 if ! "$loader" --version >/dev/null 2>&1; then
   echo "wine-run: cannot start 32-bit Wine ($loader): install wine32:i386 (scripts/install-deps.sh test)," \
        "and on a kernel without 32-bit code run it under scripts/with-i386.sh, which lends it qemu-i386" >&2
@@ -38,10 +39,14 @@ try_prefix() {
     stop_server "$new"
     return 1
   fi
-  WINEPREFIX=$new timeout 60 "$loader" regedit /S "$here/scripts/wine-fonts.reg" >/dev/null 2>&1 9>&- ||
-    echo "wine-run: could not set the test fonts" >&2
+  if ! WINEPREFIX=$new timeout 60 "$loader" regedit /S "$settings" >/dev/null 2>&1 9>&-; then
+    stop_server "$new"
+    return 1
+  fi
   # The server writes the registry out when it ends, asked or not.
   WINEPREFIX=$new timeout 60 /usr/lib/wine/wineserver --wait 2>/dev/null 9>&- || stop_server "$new"
+  # What the prefix was made with, for scripts/windows-test.sh to compare.
+  cp "$settings" "$new/tarvelle-settings.reg"
   [[ -f $new/system.reg ]] && mv "$new" "$1"
 }
 if [[ ! -d $WINEPREFIX ]]; then
