@@ -131,12 +131,11 @@ class Tarvelle:
 
     def keys(self, *names, window=None):
         """Presses keys, one after the other, into the window with this title once it has the focus (the main
-        window unless told). Each is held a moment, as a hand holds it: under emulation Wine now and then
-        misses a release that follows its press at once, and a button acts on the release."""
+        window unless told)."""
         wait_focused(self.session.env, window or self.form("Form1")["caption"], self.step_timeout)
         pause = str(0.05 * self.platform.pace)
         for name in names:
-            self.xdotool("keydown", name, "sleep", pause, "keyup", name, "sleep", pause)
+            self.xdotool("key", name, "sleep", pause)
 
     def type_text(self, text):
         self.xdotool("type", "--delay", "20", text)
