@@ -2,7 +2,7 @@
 """End to end: the sample form, built on the Win32 backend, run under Wine
 on a private X display and driven with xdotool at the places the automation
 file gives, as the Windows end-to-end tests will drive the program: buttons,
-check box, typing, the open dialog, a menu item and its message box, and the
+check box, typing, the open dialog (a pasted path), a menu item and its message box, and the
 close box.
 
 usage: sample_test.py WINE_RUN PROGRAM ARTIFACTS
@@ -39,9 +39,12 @@ def open_dialog_gives_the_chosen_path(driver, state, artifacts, psr_file):
     driver.wait_state(lambda s: s["openDialog"], "the open dialog")
     driver.window_id(OPEN_TITLE)
     wait_focused(driver.env, OPEN_TITLE)
+    # The name field has the focus; the path goes in whole, pasted, as the roads give it: typed key by key
+    # under emulation, it came back as the bare name now and then.
+    subprocess.run(["xclip", "-selection", "clipboard"], input=windows_path(psr_file).encode(), env=driver.env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=10)
+    driver.run("xdotool", "key", "ctrl+a", "ctrl+v")
     driver.screenshot(os.path.join(artifacts, "win32-open.png"))
-    # The name field has the focus; the system's dialog does not complete names.
-    driver.run("xdotool", "type", "--delay", "20", windows_path(psr_file))
     driver.run("xdotool", "key", "Return")
     state = driver.wait_state(lambda s: not s["openDialog"], "the open dialog to close")
     chosen = control(state, "Edit1")["text"]
