@@ -39,8 +39,8 @@ def open_dialog_gives_the_chosen_path(driver, state, artifacts, psr_file):
     driver.wait_state(lambda s: s["openDialog"], "the open dialog")
     driver.window_id(OPEN_TITLE)
     wait_focused(driver.env, OPEN_TITLE)
-    # The name field has the focus; the path goes in whole, pasted, as the roads give it: typed key by key
-    # under emulation, it came back as the bare name now and then.
+    # The name field has the focus; the path goes in pasted, as the roads give it. The screenshot shows the
+    # field as Return finds it.
     subprocess.run(["xclip", "-selection", "clipboard"], input=windows_path(psr_file).encode(), env=driver.env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=10)
     driver.run("xdotool", "key", "ctrl+a", "ctrl+v")
