@@ -63,7 +63,7 @@ windows:
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 
 # Every test of the Windows build but the Win32 sample road, whose open
-# dialog in a new machine's Wine gives back the bare file name instead of
+# dialog in a new machine's Wine often gives back the bare file name for
 # the path; windows-roads only those that drive the programs with X input
 # under Wine, that one included.
 WINE_INPUT_TESTS = ^(win32_sample_end_to_end|wine_e2e_.*)$$
