@@ -10,7 +10,7 @@ import re
 import subprocess
 import time
 
-from xsession import wait_focused, wait_for
+from xsession import set_clipboard, wait_focused, wait_for
 
 STEP_TIMEOUT = 15  # seconds for a window to show the effect of one input
 # A first start on a fresh machine loads every library cold and builds the
@@ -133,9 +133,7 @@ class Tarvelle:
         """Presses keys, one after the other, into the window with this title once it has the focus (the main
         window unless told)."""
         wait_focused(self.session.env, window or self.form("Form1")["caption"], self.step_timeout)
-        pause = str(0.05 * self.platform.pace)
-        for name in names:
-            self.xdotool("key", name, "sleep", pause)
+        self.xdotool("key", "--delay", str(100 * self.platform.pace), *names)
 
     def type_text(self, text):
         self.xdotool("type", "--delay", "20", text)
@@ -143,10 +141,7 @@ class Tarvelle:
     def choose_file(self, path):
         """Answers the open dialog: the path pasted into its name field, then Return."""
         self.wait(lambda s: s["openDialog"], "the open dialog")
-        # xclip stays behind to serve the clipboard; its farewell when the display ends is noise.
-        subprocess.run(["xclip", "-selection", "clipboard"], input=self.platform.path(path).encode(),
-                       env=self.session.env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=10)
+        set_clipboard(self.session.env, self.platform.path(path))
         wait_focused(self.session.env, CHOOSER_TITLE, self.step_timeout)
         self.xdotool("key", "ctrl+a", "ctrl+v")
         time.sleep(0.2)

@@ -39,6 +39,13 @@ def active_window_name(env):
     return result.stdout.strip() if result.returncode == 0 else None
 
 
+def set_clipboard(env, text):
+    """Puts text on the display's clipboard, for a paste. xclip stays behind to serve it and ends with the
+    display; its farewell then is noise."""
+    subprocess.run(["xclip", "-selection", "clipboard"], input=text.encode(), env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=10)
+
+
 def wait_focused(env, title, timeout=START_TIMEOUT):
     """Waits until this window has the focus: keys and clicks sent before then can miss it on a loaded
     machine. When the window manager leaves a new window unfocused, asks it to focus the newest window

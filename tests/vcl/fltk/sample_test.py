@@ -19,7 +19,7 @@ import tempfile
 
 # The private X session is the end-to-end tests' own tool.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
-from xsession import XSession, wait_focused, wait_for  # noqa: E402
+from xsession import XSession, set_clipboard, wait_focused, wait_for  # noqa: E402
 
 TIMEOUT = 10  # seconds for any one thing to show
 CAPTION = "Sample"
@@ -158,10 +158,8 @@ def open_dialog_gives_the_chosen_path(driver, state, artifacts, psr_file):
     chooser = driver.window_id("Open")
     driver.run("xdotool", "windowactivate", "--sync", chooser)
     driver.screenshot(os.path.join(artifacts, "fltk-open.png"))
-    # The chooser's name field completes as one types, so the path is
-    # pasted. xclip stays behind to serve the clipboard and ends with the display.
-    subprocess.run(["xclip", "-selection", "clipboard"], input=psr_file, text=True, env=driver.env,
-                   stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
+    # The chooser's name field completes as one types, so the path is pasted.
+    set_clipboard(driver.env, psr_file)
     wait_focused(driver.env, "Open")
     driver.run("xdotool", "key", "ctrl+a", "ctrl+v", "Return")
     state = driver.wait_state(lambda s: not s["openDialog"], "the open dialog to close")

@@ -16,7 +16,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "e2e"))
 sys.path.insert(0, os.path.join(here, "..", "fltk"))
 from tarvelle_driver import Wine  # noqa: E402
-from xsession import XSession, wait_focused, wait_for  # noqa: E402
+from xsession import XSession, set_clipboard, wait_focused, wait_for  # noqa: E402
 from sample_test import (CAPTION, CONNECTED, HOWTO_START, MERGED, TIMEOUT, Driver, Failure,  # noqa: E402
                          check, control, disabled_button_takes_no_click, form, typing_reaches_the_model)
 
@@ -41,8 +41,7 @@ def open_dialog_gives_the_chosen_path(driver, state, artifacts, psr_file):
     wait_focused(driver.env, OPEN_TITLE)
     # The name field has the focus; the path goes in pasted, as the roads give it. The screenshot shows the
     # field as Return finds it.
-    subprocess.run(["xclip", "-selection", "clipboard"], input=windows_path(psr_file).encode(), env=driver.env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=10)
+    set_clipboard(driver.env, windows_path(psr_file))
     driver.run("xdotool", "key", "ctrl+a", "ctrl+v")
     driver.screenshot(os.path.join(artifacts, "win32-open.png"))
     driver.run("xdotool", "key", "Return")
