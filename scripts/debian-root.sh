@@ -2,7 +2,8 @@
 # sources, for scripts that run something where nothing was installed by
 # hand. Sourced; needs root.
 #   debian_root_create DIR PACKAGES   apt and the comma-separated PACKAGES
-#   debian_root_mount DIR             the host's /proc, /sys, /dev and resolver
+#   debian_root_mount DIR             the host's /proc, /sys, /dev and resolver, without
+#                                     the host's optional state (see below)
 #   debian_root_unmount               undoes every debian_root_mount
 debian_root_mounts=()
 
@@ -30,6 +31,17 @@ debian_root_mount() {
     mount --make-rslave "$root/$fs"
     debian_root_mounts+=("$root/$fs")
   done
+  # What a new machine does not have, the root must not borrow. The mounts are
+  # slaves: taking one away, or adding one, here leaves the host's as they are.
+  # A new machine may have no binfmt_misc mounted (possibly stacked on an
+  # automount point): hide every one.
+  while mountpoint -q "$root/proc/sys/fs/binfmt_misc"; do
+    umount -l "$root/proc/sys/fs/binfmt_misc"
+  done
+  # Shared memory of the root's own, empty, rather than the host's.
+  if [ -d "$root/dev/shm" ]; then
+    mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
+  fi
 }
 
 debian_root_unmount() {

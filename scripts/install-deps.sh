@@ -20,9 +20,10 @@ run=(
 tests=(googletest libgtest-dev libgmock-dev locales librapidcheck-dev)
 # The 32-bit Windows programs (the icon is made with ImageMagick), and Wine
 # to run them: 32-bit Wine under qemu-i386 where the kernel runs no 32-bit
-# code, with the 64-bit wineserver, which runs natively.
+# code, with the 64-bit wineserver, which runs natively; scripts/with-i386.sh
+# mounts binfmt_misc where none is mounted.
 windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest imagemagick)
-wine=(wine wine64 wine32:i386 wine32-preloader:i386 qemu-user-static)
+wine=(wine wine64 wine32:i386 wine32-preloader:i386 qemu-user-static mount)
 fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 # The release packages: CPack computes the Debian package's dependencies
 # with dpkg-shlibdeps, and finds its programs with file.

@@ -19,11 +19,9 @@ probe=/lib/ld-linux.so.2
 
 runs_i386() { "$probe" --version >/dev/null 2>&1; }
 
-mounted_here=0
 registered=0
 restore() {
   if [ "$registered" = 1 ]; then echo -1 >"$binfmt/$entry"; fi
-  if [ "$mounted_here" = 1 ]; then umount "$binfmt"; fi
 }
 
 lend_qemu() {
@@ -38,8 +36,14 @@ lend_qemu() {
     exit 1
   fi
   if [ ! -e "$binfmt/register" ]; then
+    # Mounted in a mount namespace of this run's own, so that the machine's
+    # mounts stay as they were, and a run that ends first cannot take the
+    # mount away from another. The entries themselves are the kernel's, seen
+    # from every namespace.
+    if [ -z "${WITH_I386_PRIVATE_MOUNTS:-}" ]; then
+      exec unshare --mount --propagation private env WITH_I386_PRIVATE_MOUNTS=1 "$0" "$@"
+    fi
     mount -t binfmt_misc binfmt_misc "$binfmt"
-    mounted_here=1
   fi
   printf ':%s:M::%s:%s:%s:F\n' "$entry" "$i386_elf" "$i386_mask" "$emulator" >"$binfmt/register"
   registered=1
