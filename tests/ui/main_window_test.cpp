@@ -204,10 +204,13 @@ class MainWindowTable : public UiTest, public testing::WithParamInterface<Row> {
   void Play(const Step& step) {
     switch (step.act) {
       case Act::Open: Open(MakeFile(step.text)); break;
-      case Act::Cancel:
+      case Act::Cancel: {
+        const AnsiString chosen = Form1->FilePath;
         headless::CancelOpenDialog();
         headless::Click(*Form1->Button2);
+        EXPECT_EQ(Form1->FilePath, chosen) << "a cancelled OPEN keeps the file chosen before";
         break;
+      }
       case Act::Type: headless::Type(*Form1->Edit1, ansi::FromUtf8(step.text)); break;
       case Act::Connect: Connect(); break;
       case Act::Merge: MergeStart(); break;
@@ -263,6 +266,8 @@ TEST_F(MainWindowTest, StartsWithTheTextsAndLayoutOfTheWindow) {
   EXPECT_EQ(Form1->FormStyle, fsStayOnTop);
   EXPECT_EQ(Form1->Position, poScreenCenter);
   EXPECT_EQ(Form1->Color, clBtnFace);
+  EXPECT_EQ(Form1->PixelsPerInch, 96);
+  EXPECT_EQ(Form1->TextHeight, 19);
   EXPECT_EQ(Form1->Font, (TFont{u"Consolas", -16, clWindowText, ANSI_CHARSET, {}}));
   EXPECT_EQ(Form1->Label1->EffectiveFont(), (TFont{u"Consolas", -16, clWindowText, ANSI_CHARSET, {fsBold}}));
   EXPECT_EQ(Form1->Button1->EffectiveFont(), Form1->Font);

@@ -209,6 +209,9 @@ TEST_F(ReadInfoTest, TheDialogHasItsLayout) {
   EXPECT_EQ(Form3->BorderStyle, bsSingle);
   EXPECT_EQ(Form3->BorderIcons, TBorderIcons{biSystemMenu});
   EXPECT_EQ(Form3->Position, poScreenCenter);
+  EXPECT_EQ(Form3->Color, clBtnFace);
+  EXPECT_EQ(Form3->PixelsPerInch, 96);
+  EXPECT_EQ(Form3->TextHeight, 19);
   EXPECT_EQ(Form3->Font, (TFont{u"Consolas", -16, clWindowText, ANSI_CHARSET, {}}));
   EXPECT_FALSE(Form3->Visible);
   EXPECT_FALSE(Form3->CheckBox1->Enabled);
@@ -228,6 +231,7 @@ TEST_F(ReadInfoTest, TheDialogHasItsLayout) {
     SCOPED_TRACE(Utf8(place.control->Name));
     EXPECT_EQ(place.control->Left, place.left);
     EXPECT_EQ(place.control->Top, place.top);
+    EXPECT_EQ(place.control->Width, place.width);
     EXPECT_EQ(place.control->Height, place.height);
     EXPECT_EQ(place.control->TabOrder, place.tab_order);
     EXPECT_EQ(Utf8(place.control->ShownText()), place.text);
@@ -236,6 +240,11 @@ TEST_F(ReadInfoTest, TheDialogHasItsLayout) {
 }
 
 TEST_F(ReadInfoTest, TheUserCannotTickTheDisabledPreAmpBox) {
+  // On the shown dialog: a hidden form takes no input whatever its boxes are.
+  Plug(fake, {.mic = MicWords(31, 0x00C9)});
+  ReadInfo();
+  ASSERT_TRUE(Form3->Visible);
+  ASSERT_FALSE(Form3->CheckBox1->Checked);
   headless::Click(*Form3->CheckBox1);
   EXPECT_FALSE(Form3->CheckBox1->Checked);
 }
