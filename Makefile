@@ -62,14 +62,12 @@ windows:
 	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 
-# Every test of the Windows build but the Win32 sample road, whose open
-# dialog in a new machine's Wine often gives back the bare file name for
-# the path; windows-roads only those that drive the programs with X input
-# under Wine, that one included.
+# Every test of the Windows build; windows-roads only those that drive the
+# programs with X input under Wine.
 WINE_INPUT_TESTS = ^(win32_sample_end_to_end|wine_e2e_.*)$$
 
 windows-test: windows
-	scripts/windows-test.sh $(WIN32_BUILD) -E '^win32_sample_end_to_end$$'
+	scripts/windows-test.sh $(WIN32_BUILD)
 
 windows-roads: windows
 	scripts/windows-test.sh $(WIN32_BUILD) -R '$(WINE_INPUT_TESTS)'

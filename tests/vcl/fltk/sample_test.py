@@ -57,8 +57,15 @@ class Driver:
         except FileNotFoundError:
             return None
 
-    def wait_state(self, condition, what):
-        return wait_for(lambda: (lambda s: s if s and condition(s) else None)(self.state()), self.timeout, what)
+    def wait_state(self, condition, what, timeout=None):
+        return wait_for(lambda: (lambda s: s if s and condition(s) else None)(self.state()), timeout or self.timeout,
+                        what)
+
+    def wait_chosen(self, before):
+        """The state once the open dialog has closed and its handler has run: the file is written when the dialog
+        closes and again after the handler, which puts the chosen file into Edit1 (holding `before` until then)."""
+        return self.wait_state(lambda s: not s["openDialog"] and control(s, "Edit1")["text"] != before,
+                               "the open dialog to close and the chosen file to reach Edit1")
 
     def click(self, rect):
         x = rect["x"] + rect["width"] // 2
@@ -161,8 +168,9 @@ def open_dialog_gives_the_chosen_path(driver, state, artifacts, psr_file):
     # The chooser's name field completes as one types, so the path is pasted.
     set_clipboard(driver.env, psr_file)
     wait_focused(driver.env, "Open")
+    before = control(state, "Edit1")["text"]
     driver.run("xdotool", "key", "ctrl+a", "ctrl+v", "Return")
-    state = driver.wait_state(lambda s: not s["openDialog"], "the open dialog to close")
+    state = driver.wait_chosen(before)
     check(control(state, "Edit1")["text"] == psr_file, f"chosen file {control(state, 'Edit1')['text']!r}")
     return state
 

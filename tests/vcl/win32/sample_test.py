@@ -15,7 +15,7 @@ import tempfile
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "e2e"))
 sys.path.insert(0, os.path.join(here, "..", "fltk"))
-from tarvelle_driver import Wine  # noqa: E402
+from tarvelle_driver import FIRST_WINDOW_TIMEOUT, Wine  # noqa: E402
 from xsession import XSession, set_clipboard, wait_focused, wait_for  # noqa: E402
 from sample_test import (CAPTION, CONNECTED, HOWTO_START, MERGED, TIMEOUT, Driver, Failure,  # noqa: E402
                          check, control, disabled_button_takes_no_click, form, typing_reaches_the_model)
@@ -25,7 +25,8 @@ OPEN_TITLE = "Select the file"  # the layout's Title, which the system's dialog 
 
 
 def clicks_land_where_the_file_says(driver):
-    state = driver.wait_state(lambda s: s["forms"] and form(s)["visible"], "the sample form")
+    state = driver.wait_state(lambda s: s["forms"] and form(s)["visible"], "the sample form",
+                              FIRST_WINDOW_TIMEOUT * Wine.pace)
     driver.window_id(CAPTION)
     wait_focused(driver.env, CAPTION)
     driver.click(control(state, "Button1"))
@@ -44,8 +45,9 @@ def open_dialog_gives_the_chosen_path(driver, state, artifacts, psr_file):
     set_clipboard(driver.env, windows_path(psr_file))
     driver.run("xdotool", "key", "ctrl+a", "ctrl+v")
     driver.screenshot(os.path.join(artifacts, "win32-open.png"))
+    before = control(state, "Edit1")["text"]
     driver.run("xdotool", "key", "Return")
-    state = driver.wait_state(lambda s: not s["openDialog"], "the open dialog to close")
+    state = driver.wait_chosen(before)
     chosen = control(state, "Edit1")["text"]
     check(chosen.lower() == windows_path(psr_file).lower(), f"chosen file {chosen!r}")
     return state
