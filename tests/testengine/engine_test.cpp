@@ -806,8 +806,8 @@ struct DurableStepCase {
   std::string name;
   // The directories the step may change, below the test's root.
   std::vector<std::string> dirs;
-  // Makes the step's starting point, then takes it; whether it was done.
-  bool (*step)(const TempHome& home);
+  void (*prepare)(const TempHome& home);  // makes the step's starting point
+  bool (*step)(const TempHome& home);     // whether it was done
   friend void PrintTo(const DurableStepCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -816,6 +816,7 @@ class DurableStep : public EngineTest, public ::testing::WithParamInterface<Dura
 TEST_P(DurableStep, SyncsEachDirectoryItChangesOnceItHoldsItsNewEntries) {
   const DurableStepCase& step = GetParam();
   const std::filesystem::path root = home_.devices().parent_path();
+  step.prepare(home_);
   std::map<std::filesystem::path, std::vector<std::string>> before;
   for (const std::string& dir : step.dirs) {
     const std::filesystem::path path = (root / dir).lexically_normal();
@@ -849,6 +850,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DurableStepCase{"Unplug",
                         {"devices", "devices/.unplugged"},
+                        [](const TempHome&) {},
                         [](const TempHome& home) {
                           return !MakeDirectories(UnpluggedDir(home)) &&
                                  RenameDurably(Utf8(home.Store()), UnpluggedStore(home));
@@ -858,15 +860,17 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const TempHome& home) {
                           std::filesystem::create_directory(home.devices() / ".unplugged");
                           WriteFile(PathFromUtf8(UnpluggedStore(home)), kStore);
-                          return RemoveDurably(UnpluggedStore(home));
-                        }},
+                        },
+                        [](const TempHome& home) { return RemoveDurably(UnpluggedStore(home)); }},
         DurableStepCase{"NewFolders",
                         {"scratch", "scratch/a", "scratch/a/b", "scratch/a/b/c"},
+                        [](const TempHome&) {},
                         [](const TempHome& home) {
                           return !MakeDirectories(Utf8(home.scratch() / "a" / "b" / "c"));
                         }},
         DurableStepCase{"FirstStore",
                         {"devices"},
+                        [](const TempHome&) {},
                         [](const TempHome&) {
                           return static_cast<bool>(WriteStore(*DevicePaths::For("fresh"),
                                                               "&0001 = 1\n", StoreWrite::kCreate));
