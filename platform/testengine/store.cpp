@@ -266,15 +266,15 @@ std::optional<std::string> StoreFolderFault([[maybe_unused]] const DevicePaths& 
     RemoveFile(link);
   } else {
     fault = "cannot make a hard link in " + paths.dir + " (" + LastErrorText() +
-            "), which replacing a device's store needs: its file system (vfat or exFAT?) "
-            "cannot hold devices";
+            "): a device's store is replaced through one, so this file system (vfat or "
+            "exFAT, say) cannot hold devices";
   }
 #endif
   if (!fault) {
     OpenedFile file = OpenForLock(probe);
     if (!file.file || TryLock(file.file.get()) != LockStatus::kLocked) {
       fault = "cannot lock a file in " + paths.dir + " (" + LastErrorText() +
-              "), which opening a device needs";
+              "): a device is locked while it is open, so this file system cannot hold devices";
     }
   }
   RemoveFile(probe);
