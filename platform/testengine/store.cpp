@@ -236,7 +236,8 @@ Presence PresenceOf(const DevicePaths& paths) {
 FileText ReadStore(const DevicePaths& paths) {
 #ifdef _WIN32
   // Between a merge's two moves the store is the file set aside. A look that
-  // finds neither may fall between the moves of two merges in a row.
+  // finds neither came between them, and too late for the file set aside:
+  // the store has its name back by then.
   constexpr int kLooks = 3;
   for (int look = 0; look < kLooks; ++look) {
     for (const std::string& path : {paths.store, SetAsidePath(paths)}) {
@@ -253,7 +254,7 @@ FileText ReadStore(const DevicePaths& paths) {
 #endif
 }
 
-std::optional<std::string> StoreFolderFault([[maybe_unused]] const DevicePaths& paths) {
+std::optional<std::string> StoreFolderFault(const DevicePaths& paths) {
   const FileOps& ops = CurrentFileOps();
   const std::string probe = paths.NewTempPath();
   const NativeFile created = ops.create_temp(probe.c_str());
