@@ -89,10 +89,16 @@ UniqueFile MoveIntoPlace(const FileOps& ops, const DevicePaths& paths, const std
       return Abandon(temp, std::move(new_store));
     }
   }
-  if (!ops.rename(temp.c_str(), paths.store.c_str()) || !ops.sync_dir(paths.dir.c_str())) {
-    // The new store goes first, so that the old one takes its name back.
+  if (!ops.rename(temp.c_str(), paths.store.c_str())) {
     Abandon(temp, std::move(new_store));
-    if (replace && ops.rename(aside.c_str(), paths.store.c_str())) ops.sync_dir(paths.dir.c_str());
+    if (replace) ops.rename(aside.c_str(), paths.store.c_str());
+    return {};
+  }
+  if (!ops.sync_dir(paths.dir.c_str())) {
+    // Closed, so that the old store can take its name back. If it cannot, it
+    // stays aside, locked by its holder, and comes back once that lets go.
+    new_store = UniqueFile();
+    if (!replace || !ops.rename(aside.c_str(), paths.store.c_str())) RemoveFile(paths.store);
     return {};
   }
   if (replace) {

@@ -581,8 +581,8 @@ std::vector<WriteFailureCase> WriteFailureCases() {
 #else
       {"Link", [](FileOps& ops) { ops.link = [](const char*, const char*) { return false; }; },
        true},
-      {"SyncDir", [](FileOps& ops) { ops.sync_dir = [](const char*) { return false; }; }},
 #endif
+      {"SyncDir", [](FileOps& ops) { ops.sync_dir = [](const char*) { return false; }; }},
   };
 }
 
