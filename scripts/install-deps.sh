@@ -16,8 +16,11 @@ run=(
   fontconfig fonts-dejavu-core fonts-wqy-microhei
   xvfb openbox xdotool xclip x11-utils imagemagick
 )
-# The test suites; RapidCheck for the random user actions against the model.
-tests=(googletest libgtest-dev libgmock-dev locales librapidcheck-dev)
+# The test suites; RapidCheck for the random user actions against the model;
+# vfat and exFAT images for the device store, made and mounted by the kernel
+# or, where it lacks them, through FUSE.
+tests=(googletest libgtest-dev libgmock-dev locales librapidcheck-dev
+  dosfstools exfatprogs fusefat exfat-fuse)
 # The 32-bit Windows programs (the icon is made with ImageMagick), and Wine
 # to run them: 32-bit Wine under qemu-i386 where the kernel runs no 32-bit
 # code, with the 64-bit wineserver, which runs natively; scripts/with-i386.sh

@@ -36,13 +36,16 @@ struct Locked {
 Locked LockStore(const DevicePaths& paths) {
   const std::string device = "device " + paths.name;
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    OpenedFile store = OpenExisting(paths.store);
+    OpenedFile store = OpenForLock(paths.store);
     if (store.status == OpenStatus::kMissing) {
-      switch (RestoreSetAsideStore(paths)) {
+      Restore restore = RestoreSetAsideStore(paths);
+      switch (restore.state) {
         case SetAside::kRestored:
           continue;
         case SetAside::kInUse:
           return {{}, {}, device + " is in use"};
+        case SetAside::kStuck:
+          return {{}, {}, std::move(restore.error)};
         case SetAside::kNone:
           return {{}, {}, device + " is not plugged in"};
       }
@@ -106,7 +109,7 @@ bool Device::MergeFile(const std::string& path) {
 
 bool Device::Replace(PsrKeys keys) {
   if (!IsPlugged()) return false;
-  UniqueFile new_store = WriteStore(paths_, WritePsr(keys), StoreWrite::kReplace);
+  UniqueFile new_store = WriteStore(paths_, WritePsr(keys), StoreWrite::kReplace, locked_id_);
   if (!new_store) return false;
   // The new store is already locked; the old file's lock goes with it.
   Unlock(lock_.get());

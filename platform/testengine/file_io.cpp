@@ -9,6 +9,13 @@ namespace {
 
 const FileOps* current_file_ops = nullptr;
 
+// Whether the file changed in a way `check` cares about.
+bool Changed(const FileState& before, const FileState& after, ChangeCheck check) {
+  if (check == ChangeCheck::kAny) return after != before || after.removed;
+  return after.regular != before.regular || after.size != before.size ||
+         after.written[0] != before.written[0] || after.written[1] != before.written[1];
+}
+
 }  // namespace
 
 UniqueFile& UniqueFile::operator=(UniqueFile&& other) noexcept {
@@ -25,7 +32,7 @@ UniqueFile::~UniqueFile() {
 
 NativeFile UniqueFile::Release() { return std::exchange(file_, NoFile()); }
 
-FileText ReadOpenFile(NativeFile file, std::size_t limit) {
+FileText ReadOpenFile(NativeFile file, std::size_t limit, ChangeCheck check) {
   const std::optional<FileState> before = StateOf(file);
   if (!before) return {{}, "cannot read: " + LastErrorText()};
   if (!before->regular) return {{}, "not a regular file"};
@@ -45,7 +52,7 @@ FileText ReadOpenFile(NativeFile file, std::size_t limit) {
   // we would hold a prefix of it, or a mix of two versions.
   const std::optional<FileState> after = StateOf(file);
   if (!after) return {{}, "cannot read: " + LastErrorText()};
-  if (used != size || *after != *before || after->removed) return {{}, "changed while being read"};
+  if (used != size || Changed(*before, *after, check)) return {{}, "changed while being read"};
   text.resize(used);
   return {std::move(text), {}};
 }

@@ -60,13 +60,23 @@ struct FileText {
   bool ok() const { return error.empty(); }
 };
 
+// What makes a read fail as "changed while being read".
+enum class ChangeCheck {
+  kAny,  // any change: a write, a new or lost name, a link
+  // A write to its contents only: for a file that is never written in place
+  // once it exists, only replaced whole, so that it may gain and lose names
+  // while it is read and still be read whole (a device's store).
+  kContents,
+};
+
 // Reads a regular file whole. Anything else (a directory, FIFO, device or
 // socket) is refused without blocking, and so is a file over `limit` bytes.
-FileText ReadRegularFile(const std::string& path, std::size_t limit);
+FileText ReadRegularFile(const std::string& path, std::size_t limit,
+                         ChangeCheck check = ChangeCheck::kAny);
 
 // Reads the rest of an open file whole, refusing more than `limit` bytes and
 // a file that changes while it is read.
-FileText ReadOpenFile(NativeFile file, std::size_t limit);
+FileText ReadOpenFile(NativeFile file, std::size_t limit, ChangeCheck check = ChangeCheck::kAny);
 
 enum class OpenStatus { kOpened, kMissing, kFailed };
 struct OpenedFile {
@@ -77,6 +87,9 @@ struct OpenedFile {
 // Opens an existing file for reading without blocking, and without keeping
 // others from reading, writing, renaming or removing it.
 OpenedFile OpenExisting(const std::string& path);
+// As OpenExisting, for TryLock: for writing too where it may be, since some
+// file systems (NFS) lock only files open for writing.
+OpenedFile OpenForLock(const std::string& path);
 
 enum class LockStatus { kLocked, kBusy, kFailed };
 // An exclusive lock, without waiting, held until the file is closed. Anyone
@@ -124,8 +137,8 @@ struct FileOps {
   bool (*rename)(const char* from, const char* to);  // replaces `to`
 #ifndef _WIN32
   bool (*link)(const char* existing, const char* new_path);
-  bool (*sync_dir)(const char* dir);
 #endif
+  bool (*sync_dir)(const char* dir);  // makes its entries' changes last
   std::ptrdiff_t (*read)(NativeFile file, void* data, std::size_t size);
 };
 

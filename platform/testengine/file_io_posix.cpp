@@ -64,21 +64,33 @@ std::optional<FileState> StateOf(NativeFile file) {
   state.regular = S_ISREG(info.st_mode);
   state.size = static_cast<std::uint64_t>(info.st_size);
   state.removed = info.st_nlink == 0;
+  state.written[0] = info.st_mtim.tv_sec;
+  state.written[1] = info.st_mtim.tv_nsec;
   state.changed[0] = info.st_ctim.tv_sec;
   state.changed[1] = info.st_ctim.tv_nsec;
   return state;
 }
 
-FileText ReadRegularFile(const std::string& path, std::size_t limit) {
+FileText ReadRegularFile(const std::string& path, std::size_t limit, ChangeCheck check) {
   UniqueFile file(OpenRead(path.c_str()));
   if (!file) return {{}, "cannot open: " + LastErrorText()};
-  return ReadOpenFile(file.get(), limit);
+  return ReadOpenFile(file.get(), limit, check);
 }
 
 OpenedFile OpenExisting(const std::string& path) {
   UniqueFile file(OpenRead(path.c_str()));
   if (file) return {std::move(file), OpenStatus::kOpened};
   return {{}, errno == ENOENT ? OpenStatus::kMissing : OpenStatus::kFailed};
+}
+
+// flock(2): NFS turns an exclusive flock into a byte-range lock, which needs
+// a file open for writing. A file we may not write (or a directory) is still
+// opened to be locked where the file system allows it, and refused later.
+OpenedFile OpenForLock(const std::string& path) {
+  UniqueFile file(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (file) return {std::move(file), OpenStatus::kOpened};
+  if (errno == ENOENT) return {{}, OpenStatus::kMissing};
+  return OpenExisting(path);
 }
 
 LockStatus TryLock(NativeFile file) {

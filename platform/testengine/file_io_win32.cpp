@@ -58,14 +58,22 @@ std::ptrdiff_t Read(NativeFile file, void* data, std::size_t size) {
 bool Sync(NativeFile file) { return ::FlushFileBuffers(file) != 0; }
 bool Close(NativeFile file) { return ::CloseHandle(file) != 0; }
 
-// Windows has no directory fsync: a write-through move is on the disk, name
-// and all, when it returns.
+// Write-through only makes a move done as a copy and a delete wait for the
+// copy; SyncDir makes the new name last.
 bool Rename(const char* from, const char* to) {
   return ::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-constexpr FileOps kRealFileOps = {CreateTemp, Write, Sync, Close, Rename, Read};
+// A directory opened for writing can be flushed as a file can (Wine makes it
+// an fsync of the directory).
+bool SyncDir(const char* dir) {
+  UniqueFile file(::CreateFileW(Wide(dir).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file && ::FlushFileBuffers(file.get()) != 0;
+}
+
+constexpr FileOps kRealFileOps = {CreateTemp, Write, Sync, Close, Rename, SyncDir, Read};
 
 FileId IdFrom(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
@@ -89,15 +97,16 @@ std::optional<FileState> StateOf(NativeFile file) {
   state.regular = !standard.Directory;
   state.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
   state.removed = standard.DeletePending || standard.NumberOfLinks == 0;
+  state.written[0] = basic.LastWriteTime.QuadPart;
   state.changed[0] = basic.ChangeTime.QuadPart;
   state.changed[1] = basic.LastWriteTime.QuadPart;
   return state;
 }
 
-FileText ReadRegularFile(const std::string& path, std::size_t limit) {
+FileText ReadRegularFile(const std::string& path, std::size_t limit, ChangeCheck check) {
   UniqueFile file(OpenRead(path, GENERIC_READ));
   if (!file) return {{}, "cannot open: " + LastErrorText()};
-  return ReadOpenFile(file.get(), limit);
+  return ReadOpenFile(file.get(), limit, check);
 }
 
 OpenedFile OpenExisting(const std::string& path) {
@@ -107,6 +116,9 @@ OpenedFile OpenExisting(const std::string& path) {
   const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   return {{}, missing ? OpenStatus::kMissing : OpenStatus::kFailed};
 }
+
+// LockFileEx takes a file open for reading.
+OpenedFile OpenForLock(const std::string& path) { return OpenExisting(path); }
 
 LockStatus TryLock(NativeFile file) {
   OVERLAPPED where = {};

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 namespace testengine {
 namespace {
@@ -10,6 +13,22 @@ namespace {
 constexpr std::size_t kMaxDeviceNameLength = 32;
 
 std::string TempPrefix(const DevicePaths& paths) { return "." + paths.name + ".psr.tmp."; }
+
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "\\/";
+#else
+constexpr std::string_view kSeparators = "/";
+#endif
+
+// The directory that holds `path`'s last part.
+std::string ParentOf(const std::string& path) {
+  const std::size_t last = path.find_last_of(kSeparators);
+  if (last == std::string::npos) return ".";
+#ifdef _WIN32
+  if (last == 2 && path[1] == ':') return path.substr(0, 3);  // a drive's root
+#endif
+  return path.substr(0, last == 0 ? 1 : last);
+}
 
 bool WriteFully(const FileOps& ops, NativeFile file, std::string_view text) {
   while (!text.empty()) {
@@ -29,7 +48,7 @@ UniqueFile StageTemp(const FileOps& ops, const std::string& temp, std::string_vi
   const bool synced = WriteFully(ops, file, text) && ops.sync(file);
   const bool closed = ops.close(file);
   if (synced && closed) {
-    OpenedFile lock = OpenExisting(temp);
+    OpenedFile lock = OpenForLock(temp);
     if (lock.file && TryLock(lock.file.get()) == LockStatus::kLocked) return std::move(lock.file);
   }
   RemoveFile(temp);
@@ -44,26 +63,42 @@ std::string SetAsidePath(const DevicePaths& paths) {
   return paths.dir + kPathSeparator + TempPrefix(paths) + "old";
 }
 
+UniqueFile Abandon(const std::string& temp, UniqueFile new_store) {
+  new_store = UniqueFile();
+  RemoveFile(temp);
+  return {};
+}
+
 // Windows (and Wine) will not rename a file over one that someone has open,
 // and the store is open: its holder keeps it locked. An open file may itself
 // be renamed, though, so the old store moves aside first, still locked, and
-// comes back if the new one cannot take its name. Should we die in between,
-// the next open puts it back (RestoreSetAsideStore).
-// The write-through moves are the durability step; there is no directory to
-// sync, and so nothing after the last move that could fail and need undoing.
+// comes back if the new one cannot take its name or that cannot be made to
+// last. Should we die in between, the next open puts it back
+// (RestoreSetAsideStore).
 UniqueFile MoveIntoPlace(const FileOps& ops, const DevicePaths& paths, const std::string& temp,
-                         UniqueFile new_store, StoreWrite mode) {
+                         UniqueFile new_store, StoreWrite mode,
+                         const std::optional<FileId>& locked) {
   const std::string aside = SetAsidePath(paths);
   const bool replace = mode == StoreWrite::kReplace;
-  if (replace && !ops.rename(paths.store.c_str(), aside.c_str())) {
-    new_store = UniqueFile();
-    RemoveFile(temp);
-    return {};
+  if (replace) {
+    if (!ops.rename(paths.store.c_str(), aside.c_str())) return Abandon(temp, std::move(new_store));
+    // The device was plugged in again since the caller locked it: that store
+    // is not ours to replace.
+    if (!locked || IdAt(aside) != locked) {
+      ops.rename(aside.c_str(), paths.store.c_str());
+      return Abandon(temp, std::move(new_store));
+    }
   }
   if (!ops.rename(temp.c_str(), paths.store.c_str())) {
-    new_store = UniqueFile();
-    RemoveFile(temp);
+    Abandon(temp, std::move(new_store));
     if (replace) ops.rename(aside.c_str(), paths.store.c_str());
+    return {};
+  }
+  if (!ops.sync_dir(paths.dir.c_str())) {
+    // Closed, so that the old store can take its name back. If it cannot, it
+    // stays aside, locked by its holder, and comes back once that lets go.
+    new_store = UniqueFile();
+    if (!replace || !ops.rename(aside.c_str(), paths.store.c_str())) RemoveFile(paths.store);
     return {};
   }
   if (replace) {
@@ -94,12 +129,21 @@ UniqueFile UndoRename(const FileOps& ops, const DevicePaths& paths, const std::s
 // The rename replaces the store in one step; the directory fsync makes it
 // last.
 UniqueFile MoveIntoPlace(const FileOps& ops, const DevicePaths& paths, const std::string& temp,
-                         UniqueFile new_store, StoreWrite mode) {
-  // A second name for the old store, so a failed directory fsync can be undone.
+                         UniqueFile new_store, StoreWrite mode,
+                         const std::optional<FileId>& locked) {
+  // A second name for the old store, so a failed directory fsync can be
+  // undone, and so we know which file the rename will replace.
   std::string backup;
   if (mode == StoreWrite::kReplace) {
     backup = paths.NewTempPath();
     if (!ops.link(paths.store.c_str(), backup.c_str())) {
+      RemoveFile(temp);
+      return {};
+    }
+    // The device was plugged in again since the caller locked it: that store
+    // is not ours to replace.
+    if (!locked || IdAt(backup) != locked) {
+      RemoveFile(backup);
       RemoveFile(temp);
       return {};
     }
@@ -158,33 +202,135 @@ void RemoveLeftoverTemps(const DevicePaths& paths) {
   }
 }
 
-SetAside RestoreSetAsideStore([[maybe_unused]] const DevicePaths& paths) {
+Restore RestoreSetAsideStore([[maybe_unused]] const DevicePaths& paths) {
 #ifdef _WIN32
-  OpenedFile aside = OpenExisting(SetAsidePath(paths));
-  if (!aside.file) return SetAside::kNone;
+  const std::string aside_path = SetAsidePath(paths);
+  const std::string stuck = "the store of device " + paths.name + " was set aside as " +
+                            aside_path + " by a merge that did not finish, and cannot be put back: ";
+  OpenedFile aside = OpenExisting(aside_path);
+  if (aside.status == OpenStatus::kMissing) return {};
+  if (!aside.file) return {SetAside::kStuck, stuck + LastErrorText()};
   // The merge that set it aside still holds it.
-  if (TryLock(aside.file.get()) != LockStatus::kLocked) return SetAside::kInUse;
-  // Not over a store that has come back since.
-  RenameToFreeName(SetAsidePath(paths), paths.store);
+  if (TryLock(aside.file.get()) != LockStatus::kLocked) return {SetAside::kInUse, {}};
+  // Not over a store that has come back since: the one aside is then the
+  // older, left for the next open to remove.
+  const bool moved = RenameToFreeName(aside_path, paths.store) &&
+                     CurrentFileOps().sync_dir(paths.dir.c_str());
+  const std::string error = LastErrorText();
   Unlock(aside.file.get());
-  return SetAside::kRestored;
+  if (moved || PathExists(paths.store)) return {SetAside::kRestored, {}};
+  return {SetAside::kStuck, stuck + error};
 #else
-  return SetAside::kNone;
+  return {};
 #endif
 }
 
-bool IsPluggedIn(const DevicePaths& paths) {
-  return RestoreSetAsideStore(paths) == SetAside::kInUse || PathExists(paths.store);
+Presence PresenceOf(const DevicePaths& paths) {
+  Restore restore = RestoreSetAsideStore(paths);
+  switch (restore.state) {
+    case SetAside::kInUse:
+      return {true, {}};
+    case SetAside::kStuck:
+      return {true, std::move(restore.error)};
+    case SetAside::kNone:
+    case SetAside::kRestored:
+      break;
+  }
+  return {PathExists(paths.store), {}};
 }
 
-UniqueFile WriteStore(const DevicePaths& paths, std::string_view text, StoreWrite mode) {
+FileText ReadStore(const DevicePaths& paths) {
+#ifdef _WIN32
+  // Between a merge's two moves the store is the file set aside. A look that
+  // finds neither came between them, and too late for the file set aside:
+  // the store has its name back by then.
+  constexpr int kLooks = 3;
+  for (int look = 0; look < kLooks; ++look) {
+    for (const std::string& path : {paths.store, SetAsidePath(paths)}) {
+      OpenedFile file = OpenExisting(path);
+      if (file.status == OpenStatus::kMissing) continue;
+      if (!file.file) return {{}, "cannot open: " + LastErrorText()};
+      return ReadOpenFile(file.file.get(), kMaxFileBytes, ChangeCheck::kContents);
+    }
+  }
+  return {{}, "cannot open: " + LastErrorText()};
+#else
+  // A merge links the old store to a second name, and unlinks both in turn.
+  return ReadRegularFile(paths.store, kMaxFileBytes, ChangeCheck::kContents);
+#endif
+}
+
+std::optional<std::string> StoreFolderFault(const DevicePaths& paths) {
+  const FileOps& ops = CurrentFileOps();
+  const std::string probe = paths.NewTempPath();
+  const NativeFile created = ops.create_temp(probe.c_str());
+  if (created == NoFile()) return "cannot create a file in " + paths.dir + ": " + LastErrorText();
+  ops.close(created);
+  std::optional<std::string> fault;
+#ifndef _WIN32
+  const std::string link = paths.NewTempPath();
+  if (ops.link(probe.c_str(), link.c_str())) {
+    RemoveFile(link);
+  } else {
+    fault = "cannot make a hard link in " + paths.dir + " (" + LastErrorText() +
+            "): a device's store is replaced through one, so this file system (vfat or "
+            "exFAT, say) cannot hold devices";
+  }
+#endif
+  if (!fault) {
+    OpenedFile file = OpenForLock(probe);
+    if (!file.file || TryLock(file.file.get()) != LockStatus::kLocked) {
+      fault = "cannot lock a file in " + paths.dir + " (" + LastErrorText() +
+              "): a device is locked while it is open, so this file system cannot hold devices";
+    }
+  }
+  RemoveFile(probe);
+  return fault;
+}
+
+UniqueFile WriteStore(const DevicePaths& paths, std::string_view text, StoreWrite mode,
+                      const std::optional<FileId>& locked) {
   // A store that could not be read back would leave the device unusable.
   if (text.size() > kMaxFileBytes) return {};
   const FileOps& ops = CurrentFileOps();
   const std::string temp = paths.NewTempPath();
   UniqueFile new_store = StageTemp(ops, temp, text);
   if (!new_store) return {};
-  return MoveIntoPlace(ops, paths, temp, std::move(new_store), mode);
+  return MoveIntoPlace(ops, paths, temp, std::move(new_store), mode, locked);
+}
+
+std::optional<std::string> MakeDirectories(const std::string& dir) {
+  // Those that do not exist yet.
+  std::vector<std::string> missing;
+  for (std::string path = dir; !PathExists(path);) {
+    missing.push_back(path);
+    std::string parent = ParentOf(path);
+    if (parent == path) break;
+    path = std::move(parent);
+  }
+  std::error_code error;
+  std::filesystem::create_directories(FsPath(dir), error);
+  if (error) return "cannot create " + dir + ": " + error.message();
+  // Each new one's name lasts once its parent is synced.
+  for (const std::string& made : missing) {
+    const std::string parent = ParentOf(made);
+    if (!CurrentFileOps().sync_dir(parent.c_str())) {
+      return "cannot sync " + parent + ": " + LastErrorText();
+    }
+  }
+  return std::nullopt;
+}
+
+bool RenameDurably(const std::string& from, const std::string& to) {
+  const FileOps& ops = CurrentFileOps();
+  const std::string from_dir = ParentOf(from);
+  const std::string to_dir = ParentOf(to);
+  return ops.rename(from.c_str(), to.c_str()) && ops.sync_dir(to_dir.c_str()) &&
+         (from_dir == to_dir || ops.sync_dir(from_dir.c_str()));
+}
+
+bool RemoveDurably(const std::string& path) {
+  return RemoveFile(path) && CurrentFileOps().sync_dir(ParentOf(path).c_str());
 }
 
 }  // namespace testengine

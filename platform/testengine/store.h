@@ -41,12 +41,32 @@ enum class SetAside {
   kNone,      // no store is set aside
   kInUse,     // a merge is under way
   kRestored,  // a merge died there, and the old store is back in its place
+  kStuck,     // a merge died there, and the old store cannot be put back now
 };
-SetAside RestoreSetAsideStore(const DevicePaths& paths);
+struct Restore {
+  SetAside state = SetAside::kNone;
+  std::string error;  // why it is stuck
+};
+// Never removes the store set aside unless the store is in place.
+Restore RestoreSetAsideStore(const DevicePaths& paths);
 
+struct Presence {
+  bool plugged = false;
+  // Why a store a dead merge left aside cannot be put back. The device is
+  // then plugged in, and unusable until it can be.
+  std::string stuck;
+};
 // Whether the store exists, or a merge has set it aside for a moment. Puts
 // back a store a dead merge left aside.
-bool IsPluggedIn(const DevicePaths& paths);
+Presence PresenceOf(const DevicePaths& paths);
+
+// The store's text, read without its lock: readers may look at a store that
+// is being replaced, and see the old one or the new one whole.
+FileText ReadStore(const DevicePaths& paths);
+
+// Why `paths.dir` cannot hold a store that merges can replace; nothing when
+// it can. Replacing the store needs hard links and locks.
+std::optional<std::string> StoreFolderFault(const DevicePaths& paths);
 
 enum class StoreWrite {
   kReplace,  // the store exists and the caller holds its lock
@@ -56,7 +76,17 @@ enum class StoreWrite {
 // Writes `text` as the store through a temporary file: written, synced and
 // renamed into place, durably. Returns the new store opened and locked; on
 // any failure an empty file, with the previous store (or its absence) left as
-// it was and no temporary file behind.
-UniqueFile WriteStore(const DevicePaths& paths, std::string_view text, StoreWrite mode);
+// it was and no temporary file behind. To replace, `locked` is the store the
+// caller holds locked: once the store path names another file (the device
+// was unplugged and plugged in again), the write fails.
+UniqueFile WriteStore(const DevicePaths& paths, std::string_view text, StoreWrite mode,
+                      const std::optional<FileId>& locked = std::nullopt);
+
+// The steps of plugging in and out, each on the disk before it returns.
+// Makes `dir` and the parents it lacks; why not, in words, or nothing.
+std::optional<std::string> MakeDirectories(const std::string& dir);
+// Renames `from` over `to`.
+bool RenameDurably(const std::string& from, const std::string& to);
+bool RemoveDurably(const std::string& path);
 
 }  // namespace testengine

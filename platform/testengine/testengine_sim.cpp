@@ -7,13 +7,11 @@
 
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "ansi.h"
@@ -112,9 +110,7 @@ void ExpectArgCount(Args args, std::size_t count, std::string_view usage) {
 }
 
 void CreateDirectories(const std::string& dir) {
-  std::error_code error;
-  std::filesystem::create_directories(testengine::FsPath(dir), error);
-  if (error) Fail("cannot create " + dir + ": " + error.message());
+  if (auto error = testengine::MakeDirectories(dir)) Fail(*error);
 }
 
 DevicePaths PathsOf(std::string_view device) {
@@ -134,12 +130,23 @@ std::string AsidePath(const DevicePaths& paths) {
   return AsideDir(paths) + testengine::kPathSeparator + paths.name + ".psr";
 }
 
-PsrKeys ReadKeys(const std::string& path, const std::string& what) {
-  testengine::FileText file = testengine::ReadRegularFile(path, testengine::kMaxFileBytes);
+// Whether the device is plugged in. A store that a dead merge left aside and
+// that cannot be put back ends the command: it is the device's only store.
+bool PluggedIn(const DevicePaths& paths) {
+  testengine::Presence presence = testengine::PresenceOf(paths);
+  if (!presence.stuck.empty()) Fail(std::move(presence.stuck));
+  return presence.plugged;
+}
+
+PsrKeys ParseKeys(const testengine::FileText& file, const std::string& what) {
   if (!file.ok()) Fail(what + ": " + file.error);
   testengine::ParseResult parsed = testengine::ParsePsr(file.text);
   if (parsed.error) Fail(what + " is malformed: " + testengine::FormatError(*parsed.error));
   return std::move(parsed.keys);
+}
+
+PsrKeys ReadKeys(const std::string& path, const std::string& what) {
+  return ParseKeys(testengine::ReadRegularFile(path, testengine::kMaxFileBytes), what);
 }
 
 std::unique_ptr<Device> OpenDevice(const DevicePaths& paths) {
@@ -232,7 +239,7 @@ int ChangePlugged(const DevicePaths& paths, const PlugOptions& options) {
 int Plug(std::string_view device, Args args) {
   const PlugOptions options = ParsePlugOptions(args);
   const DevicePaths paths = PathsOf(device);
-  if (testengine::IsPluggedIn(paths)) return ChangePlugged(paths, options);
+  if (PluggedIn(paths)) return ChangePlugged(paths, options);
 
   const std::string aside = AsidePath(paths);
   const bool comes_back = testengine::PathExists(aside);
@@ -240,11 +247,15 @@ int Plug(std::string_view device, Args args) {
                             : testengine::FactoryKeys();
   options.ApplyTo(keys);
   CreateDirectories(paths.dir);
+  if (auto fault = testengine::StoreFolderFault(paths)) Fail(*fault);
   testengine::RemoveLeftoverTemps(paths);
   if (!testengine::WriteStore(paths, testengine::WritePsr(keys), testengine::StoreWrite::kCreate)) {
     Fail("cannot write the store of device " + paths.name);
   }
-  if (comes_back) testengine::RemoveFile(aside);
+  if (comes_back && !testengine::RemoveDurably(aside)) {
+    Fail("device " + paths.name + " is plugged in, but its unplugged store " + aside +
+         " is still there: " + testengine::LastErrorText());
+  }
   std::cout << "device " << paths.name << " is plugged in\n";
   return 0;
 }
@@ -252,9 +263,9 @@ int Plug(std::string_view device, Args args) {
 int Unplug(std::string_view device, Args args) {
   ExpectArgCount(args, 0, "unplug");
   const DevicePaths paths = PathsOf(device);
-  if (!testengine::IsPluggedIn(paths)) Fail("device " + paths.name + " is not plugged in");
+  if (!PluggedIn(paths)) Fail("device " + paths.name + " is not plugged in");
   CreateDirectories(AsideDir(paths));
-  if (!testengine::RealFileOps().rename(paths.store.c_str(), AsidePath(paths).c_str())) {
+  if (!testengine::RenameDurably(paths.store, AsidePath(paths))) {
     Fail("cannot unplug device " + paths.name + ": " + testengine::LastErrorText());
   }
   std::cout << "device " << paths.name << " is unplugged\n";
@@ -286,8 +297,8 @@ std::string DescribeGain(uint8_t code) {
 int Show(std::string_view device, Args args) {
   ExpectArgCount(args, 0, "show");
   const DevicePaths paths = PathsOf(device);
-  if (!testengine::IsPluggedIn(paths)) Fail("device " + paths.name + " is not plugged in");
-  const PsrKeys keys = ReadKeys(paths.store, "the store of device " + paths.name);
+  if (!PluggedIn(paths)) Fail("device " + paths.name + " is not plugged in");
+  const PsrKeys keys = ParseKeys(testengine::ReadStore(paths), "the store of device " + paths.name);
   const auto setting = testengine::MicrophoneSetting(keys);
   const std::string no_microphone = "(no key " + KeyName(testengine::kMicrophoneKey) + ")";
   std::cout << "name:    " << DescribeName(keys) << "\n"

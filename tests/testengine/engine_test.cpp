@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -579,8 +581,8 @@ std::vector<WriteFailureCase> WriteFailureCases() {
 #else
       {"Link", [](FileOps& ops) { ops.link = [](const char*, const char*) { return false; }; },
        true},
-      {"SyncDir", [](FileOps& ops) { ops.sync_dir = [](const char*) { return false; }; }},
 #endif
+      {"SyncDir", [](FileOps& ops) { ops.sync_dir = [](const char*) { return false; }; }},
   };
 }
 
@@ -698,6 +700,212 @@ TEST_F(EngineTest, NewStoreStandsWhenAFailedDirectorySyncCannotBeUndone) {
   EXPECT_EQ(stored.keys, HeadsetMergedIntoStore());
   EXPECT_EQ(ReadKey(handle, 0x0108), StoredWords(stored.keys, 0x0108));
   EXPECT_EQ(Open(), 0) << "the handle lost its lock";
+}
+
+#endif
+
+// Readers of the store, as `show` is, while its holder merges
+
+// What a reader found: the store's text, or why it found none.
+std::string LookAtStore() {
+  const FileText read = ReadStore(*DevicePaths::For("usbbt0"));
+  return read.ok() ? read.text : "(" + read.error + ")";
+}
+
+std::vector<std::string> looks;
+
+// Runs `step` between two looks at the store.
+template <typename Step>
+auto Looked(Step step) {
+  looks.push_back(LookAtStore());
+  auto done = step();
+  looks.push_back(LookAtStore());
+  return done;
+}
+
+class StoreReadDuringMerge : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    looks.clear();
+    handle_ = Open();
+    ASSERT_NE(handle_, 0);
+  }
+
+  // The merge, and the store as it leaves it.
+  std::string MergeHeadset(const FileOps& ops) {
+    SetFileOpsForTest(&ops);
+    EXPECT_EQ(Merge(handle_, kExamples + "/headset.psr"), 1);
+    SetFileOpsForTest(nullptr);
+    return home_.StoreBytes();
+  }
+
+  int32_t handle_ = 0;
+};
+
+// A look between any two steps of a merge finds a whole store.
+TEST_F(StoreReadDuringMerge, EachLookBetweenItsStepsFindsTheOldOrTheNewStore) {
+  FileOps ops = RealFileOps();
+  ops.rename = [](const char* from, const char* to) {
+    return Looked([&] { return RealFileOps().rename(from, to); });
+  };
+  ops.sync_dir = [](const char* dir) { return Looked([&] { return RealFileOps().sync_dir(dir); }); };
+#ifndef _WIN32
+  ops.link = [](const char* from, const char* to) {
+    return Looked([&] { return RealFileOps().link(from, to); });
+  };
+#endif
+  const std::string merged = MergeHeadset(ops);
+  ASSERT_NE(merged, kStore);
+  ASSERT_FALSE(looks.empty());
+  for (std::size_t i = 0; i < looks.size(); ++i) {
+    EXPECT_TRUE(looks[i] == kStore || looks[i] == merged) << "look " << i << ": " << looks[i];
+  }
+}
+
+// The reader opened the old store before the merge, and reads it to the end
+// after: meanwhile the merge gave it a second name and took both away.
+TEST_F(StoreReadDuringMerge, AReadAcrossTheWholeMergeFindsTheOldStore) {
+  static int32_t merging_handle;
+  static bool merge_pending;
+  merging_handle = handle_;
+  merge_pending = true;
+  FileOps ops = RealFileOps();
+  ops.read = [](NativeFile file, void* data, std::size_t size) {
+    if (std::exchange(merge_pending, false)) {
+      Require(Merge(merging_handle, kExamples + "/headset.psr") == 1);
+    }
+    return RealFileOps().read(file, data, size);
+  };
+  SetFileOpsForTest(&ops);
+  const std::string seen = LookAtStore();
+  SetFileOpsForTest(nullptr);
+  EXPECT_FALSE(merge_pending);
+  EXPECT_EQ(seen, kStore);
+  EXPECT_NE(home_.StoreBytes(), kStore);
+}
+
+// Steps that must last once they are done: each directory whose entries they
+// change is synced once it holds its new entries.
+
+std::map<std::filesystem::path, std::vector<std::string>> synced_entries;
+
+std::vector<std::string> SortedEntries(const std::filesystem::path& dir) {
+  std::vector<std::string> names = DirectoryEntries(Utf8(dir));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool RecordSync(const char* dir) {
+  const bool synced = RealFileOps().sync_dir(dir);
+  if (synced) synced_entries[PathFromUtf8(dir).lexically_normal()] = SortedEntries(PathFromUtf8(dir));
+  return synced;
+}
+
+struct DurableStepCase {
+  std::string name;
+  // The directories the step may change, below the test's root.
+  std::vector<std::string> dirs;
+  void (*prepare)(const TempHome& home);  // makes the step's starting point
+  bool (*step)(const TempHome& home);     // whether it was done
+  friend void PrintTo(const DurableStepCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DurableStep : public EngineTest, public ::testing::WithParamInterface<DurableStepCase> {};
+
+TEST_P(DurableStep, SyncsEachDirectoryItChangesOnceItHoldsItsNewEntries) {
+  const DurableStepCase& step = GetParam();
+  const std::filesystem::path root = home_.devices().parent_path();
+  step.prepare(home_);
+  std::map<std::filesystem::path, std::vector<std::string>> before;
+  for (const std::string& dir : step.dirs) {
+    const std::filesystem::path path = (root / dir).lexically_normal();
+    if (std::filesystem::exists(path)) before[path] = SortedEntries(path);
+  }
+  synced_entries.clear();
+  FileOps ops = RealFileOps();
+  ops.sync_dir = RecordSync;
+  SetFileOpsForTest(&ops);
+  const bool done = step.step(home_);
+  SetFileOpsForTest(nullptr);
+  ASSERT_TRUE(done);
+
+  for (const std::string& dir : step.dirs) {
+    const std::filesystem::path path = (root / dir).lexically_normal();
+    const std::vector<std::string> after = SortedEntries(path);
+    // A new directory is an entry of its parent; empty, it has none to sync.
+    if (before.contains(path) ? before[path] == after : after.empty()) continue;
+    ASSERT_TRUE(synced_entries.contains(path)) << dir << " changed and was never synced";
+    EXPECT_EQ(synced_entries[path], after) << dir << " was last synced before the step ended";
+  }
+}
+
+std::string UnpluggedDir(const TempHome& home) { return Utf8(home.devices() / ".unplugged"); }
+std::string UnpluggedStore(const TempHome& home) {
+  return Utf8(home.devices() / ".unplugged" / "usbbt0.psr");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, DurableStep,
+    ::testing::Values(
+        DurableStepCase{"Unplug",
+                        {"devices", "devices/.unplugged"},
+                        [](const TempHome&) {},
+                        [](const TempHome& home) {
+                          return !MakeDirectories(UnpluggedDir(home)) &&
+                                 RenameDurably(Utf8(home.Store()), UnpluggedStore(home));
+                        }},
+        DurableStepCase{"PlugRemovesTheUnpluggedStore",
+                        {"devices/.unplugged"},
+                        [](const TempHome& home) {
+                          std::filesystem::create_directory(home.devices() / ".unplugged");
+                          WriteFile(PathFromUtf8(UnpluggedStore(home)), kStore);
+                        },
+                        [](const TempHome& home) { return RemoveDurably(UnpluggedStore(home)); }},
+        DurableStepCase{"NewFolders",
+                        {"scratch", "scratch/a", "scratch/a/b", "scratch/a/b/c"},
+                        [](const TempHome&) {},
+                        [](const TempHome& home) {
+                          return !MakeDirectories(Utf8(home.scratch() / "a" / "b" / "c"));
+                        }},
+        DurableStepCase{"FirstStore",
+                        {"devices"},
+                        [](const TempHome&) {},
+                        [](const TempHome&) {
+                          return static_cast<bool>(WriteStore(*DevicePaths::For("fresh"),
+                                                              "&0001 = 1\n", StoreWrite::kCreate));
+                        }}),
+    [](const auto& info) { return info.param.name; });
+
+#ifndef _WIN32
+
+// How this process has `path` open: the access mode of each descriptor that
+// holds a whole-file lock on it.
+std::vector<int> LockingAccessModes(const std::filesystem::path& path) {
+  std::vector<int> modes;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
+    std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+    std::string line;
+    int flags = -1;
+    bool locked = false;
+    while (std::getline(info, line)) {
+      if (line.starts_with("flags:")) flags = std::stoi(line.substr(6), nullptr, 8);
+      if (line.starts_with("lock:") && line.find("FLOCK") != std::string::npos) locked = true;
+    }
+    if (locked) modes.push_back(flags & O_ACCMODE);
+  }
+  return modes;
+}
+
+// flock(2) on NFS locks only files open for writing.
+TEST_F(EngineTest, TheDeviceLockIsTakenOnTheStoreOpenForWriting) {
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(LockingAccessModes(home_.Store()), std::vector<int>{O_RDWR}) << "when opened";
+  ASSERT_EQ(Merge(handle, kExamples + "/headset.psr"), 1);
+  EXPECT_EQ(LockingAccessModes(home_.Store()), std::vector<int>{O_RDWR}) << "after a merge";
 }
 
 #endif

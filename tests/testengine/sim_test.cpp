@@ -7,16 +7,21 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #endif
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ansi.h"
+#include "file_io.h"
 #include "temp_home.h"
 #include "testengine.h"
 
@@ -263,6 +268,82 @@ TEST_F(SimTest, HandleFromBeforeAnUnplugStaysDead) {
   engine_close(old_handle);
 }
 
+// A handle opened before an unplug, merging after the device was plugged in
+// again: the merge has checked that its device is plugged in, and the hands
+// unplug and plug before it writes.
+TEST_F(SimTest, MergeThroughAStaleHandleLeavesTheDevicePluggedInAgainAlone) {
+  Ok({"plug", "--name", "Old"});
+  const int32_t stale = engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000);
+  ASSERT_NE(stale, 0);
+  static decltype(this) hands;
+  static bool replug_pending;
+  hands = this;
+  replug_pending = true;
+  FileOps ops = RealFileOps();
+  ops.create_temp = [](const char* path) {
+    if (std::exchange(replug_pending, false)) {
+      hands->Ok({"unplug"});
+      hands->Ok({"plug", "--name", "New"});
+    }
+    return RealFileOps().create_temp(path);
+  };
+  std::string headset = kExamples + "/headset.psr";
+  SetFileOpsForTest(&ops);
+  const int32_t merged = engine_merge_file(stale, headset.data());
+  SetFileOpsForTest(nullptr);
+  engine_close(stale);
+
+  EXPECT_FALSE(replug_pending);
+  EXPECT_EQ(merged, 0);
+  EXPECT_EQ(ShownLine(0), "name:    New");
+  EXPECT_EQ(home_.DeviceDirEntries(), (std::vector<std::string>{".unplugged", "usbbt0.psr"}));
+}
+
+#ifdef _WIN32
+
+// Sharing that lets the store's set-aside file be read but not renamed, or
+// not even opened.
+struct DenialCase {
+  std::string name;
+  DWORD share;
+  friend void PrintTo(const DenialCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SimStuckSetAside : public SimTest, public ::testing::WithParamInterface<DenialCase> {};
+
+// A merge killed between its moves left the store set aside, and another
+// program has that file open.
+TEST_P(SimStuckSetAside, IsTheDevicesStoreUntilItCanBePutBack) {
+  Ok({"plug", "--name", "Mine"});
+  const std::filesystem::path aside = home_.devices() / ".usbbt0.psr.tmp.old";
+  std::filesystem::rename(home_.Store(), aside);
+  const HANDLE denial = ::CreateFileW(aside.c_str(), GENERIC_READ, GetParam().share, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(denial, INVALID_HANDLE_VALUE) << ::GetLastError();
+  const SimRun plug = Run({"plug"});
+  const SimRun show = Run({"show"});
+  const int32_t handle = engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000);
+  const bool store_written = std::filesystem::exists(home_.Store());
+  ::CloseHandle(denial);
+  engine_close(handle);
+
+  EXPECT_EQ(plug.exit_code, 1) << plug.out;
+  EXPECT_TRUE(IsOneLine(plug.err)) << plug.err;
+  EXPECT_NE(plug.err.find("cannot be put back"), std::string::npos) << plug.err;
+  EXPECT_EQ(show.exit_code, 1) << show.out;
+  EXPECT_EQ(handle, 0);
+  EXPECT_FALSE(store_written) << "a new store took the set-aside one's place";
+  EXPECT_EQ(ShownLine(0), "name:    Mine");
+  EXPECT_EQ(home_.DeviceDirEntries(), std::vector<std::string>{"usbbt0.psr"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, SimStuckSetAside,
+                         ::testing::Values(DenialCase{"NoRename", FILE_SHARE_READ | FILE_SHARE_WRITE},
+                                           DenialCase{"NoSharing", 0}),
+                         [](const auto& info) { return info.param.name; });
+
+#endif
+
 struct LeftoverCase {
   std::string name;
   std::vector<std::string> before_plug;  // sim commands after the first plug
@@ -292,6 +373,93 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftoverCase{"Unplugged", {"unplug"}, false, {".unplugged", "usbbt0.psr"}},
                       LeftoverCase{"InUse", {}, true, {".usbbt0.psr.tmp.999.1", "usbbt0.psr"}}),
     [](const auto& info) { return info.param.name; });
+
+#ifndef _WIN32
+
+// A file system without hard links, in an image of its own mounted for one
+// test: by the kernel where it has the file system, else by its FUSE driver.
+struct ImageCase {
+  std::string name;
+  std::string mkfs;
+  std::vector<std::string> mounts;  // ways to mount IMAGE on DIR, first to work wins
+  friend void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// The shell's status for `command`, its output thrown away.
+int Shell(const std::string& command) {
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+class SimOnImage : public SimTest, public ::testing::WithParamInterface<ImageCase> {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system image needs root";
+    const ImageCase& image = GetParam();
+    const std::filesystem::path file = home_.scratch() / "image";
+    WriteFile(file, "");
+    std::filesystem::resize_file(file, 16 << 20);
+    if (Shell(image.mkfs + " " + file.string()) != 0) {
+      GTEST_SKIP() << image.mkfs << " is missing or failed (scripts/install-deps.sh test installs it)";
+    }
+    mount_ = home_.scratch() / "mount";
+    std::filesystem::create_directory(mount_);
+    for (const std::string& way : image.mounts) {
+      if (Shell(Replaced(Replaced(way, "IMAGE", file.string()), "DIR", mount_.string())) == 0) {
+        mounted_ = true;
+        break;
+      }
+    }
+    if (!mounted_) {
+      GTEST_SKIP() << "cannot mount a " << image.name
+                   << " image here: the kernel lacks the file system or loop devices, and FUSE "
+                      "(/dev/fuse) or its driver is missing";
+    }
+    ::setenv("TESTENGINE_HOME", (mount_ / "devices").c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (mount_.empty()) return;
+    if (mounted_) Shell("umount " + mount_.string());
+    // A loop device that mount made goes with the mount; one that losetup
+    // made is let go by name, mounted or not.
+    Shell("losetup -j " + (home_.scratch() / "image").string() +
+          " -O NAME -n | xargs -r -n1 losetup -d");
+  }
+
+  std::filesystem::path mount_;
+  bool mounted_ = false;
+};
+
+TEST_P(SimOnImage, PlugRefusesAFolderWithoutHardLinks) {
+  const SimRun plug = Run({"plug"});
+  EXPECT_EQ(plug.exit_code, 1) << plug.out;
+  EXPECT_TRUE(IsOneLine(plug.err)) << plug.err;
+  EXPECT_NE(plug.err.find("hard link"), std::string::npos) << plug.err;
+  EXPECT_TRUE(std::filesystem::is_empty(mount_ / "devices"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, SimOnImage,
+    ::testing::Values(
+        ImageCase{"vfat",
+                  "mkfs.vfat",
+                  {"mount -t vfat -o loop,umask=077 IMAGE DIR", "fusefat -o rw+ IMAGE DIR"}},
+        ImageCase{"exfat",
+                  "mkfs.exfat",
+                  {"mount -t exfat -o loop,umask=077 IMAGE DIR",
+                   "mount.exfat-fuse $(losetup -f --show IMAGE) DIR"}}),
+    [](const auto& info) { return info.param.name; });
+
+#endif
 
 TEST_F(SimTest, DeviceOptionPicksAnotherDevice) {
   Ok({"--device", "other1", "plug"});
