@@ -208,6 +208,10 @@ struct LayoutText {
   std::string_view Text;
 };
 
+// How deep objects may stand inside the form's object (its own objects are
+// at depth 1): menus within menus, far beyond what any window shows.
+inline constexpr int kMaxLayoutDepth = 32;
+
 // Binds the names in a layout description to a form's fields and handlers.
 class LayoutBindings {
  public:
@@ -291,7 +295,8 @@ class TForm : public TComponent {
  protected:
   // Builds the form and its components from a layout description, binding
   // component names to fields and handler names to methods. Raises
-  // Exception naming the file and line for an unknown class, property or handler.
+  // Exception naming the file and line for an unknown class, property or
+  // handler, or objects nested deeper than kMaxLayoutDepth.
   void LoadLayout(const LayoutText& layout, const LayoutBindings& bindings);
 
  private:
