@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 bin="$build/bin"
 
-for program in tarvelle engine_bench startup_probe main_window_floor; do
+for program in tarvelle engine_bench layout_bench startup_probe main_window_floor; do
   if [ ! -x "$bin/$program" ]; then
     echo "bench/run.sh: $bin/$program is missing; build with bench/ in the project first" >&2
     exit 1
@@ -21,6 +21,8 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo "device library: merges, reads, the reader (about a minute)" >&2
 "$bin/engine_bench" >>"$rows"
+echo "layout reader: layouts of many objects" >&2
+"$bin/layout_bench" >>"$rows"
 echo "start-up: the tool and its main window written in FLTK, in turns" >&2
 python3 bench/startup.py --tarvelle "$bin/tarvelle" --floor "$bin/main_window_floor" --icon ui/icon/tarvelle.png \
   --probe "$bin/startup_probe" >>"$rows"

@@ -28,6 +28,7 @@ struct Locked {
   UniqueFile file;
   std::optional<FileId> id;
   std::string error;
+  bool in_use = false;
 };
 
 // A merge replaces the store by renaming a new, already locked file over it.
@@ -43,7 +44,7 @@ Locked LockStore(const DevicePaths& paths) {
         case SetAside::kRestored:
           continue;
         case SetAside::kInUse:
-          return {{}, {}, device + " is in use"};
+          return {{}, {}, device + " is in use", true};
         case SetAside::kStuck:
           return {{}, {}, std::move(restore.error)};
         case SetAside::kNone:
@@ -57,7 +58,7 @@ Locked LockStore(const DevicePaths& paths) {
       case LockStatus::kLocked:
         break;
       case LockStatus::kBusy:
-        return {{}, {}, device + " is in use"};
+        return {{}, {}, device + " is in use", true};
       case LockStatus::kFailed:
         return {{}, {}, "cannot lock the store of " + device + ": " + LastErrorText()};
     }
@@ -74,7 +75,7 @@ Locked LockStore(const DevicePaths& paths) {
 Device::OpenResult Device::Open(const DevicePaths& paths) {
   KeepLargeBlocksForReuse();
   Locked locked = LockStore(paths);
-  if (!locked.file) return {nullptr, std::move(locked.error)};
+  if (!locked.file) return {nullptr, std::move(locked.error), locked.in_use};
   RemoveLeftoverTemps(paths);
 
   FileText store = ReadOpenFile(locked.file.get(), kMaxFileBytes);

@@ -16,6 +16,7 @@ class Device {
   struct OpenResult {
     std::unique_ptr<Device> device;  // null on failure
     std::string error;               // why, in words
+    bool in_use = false;             // it failed only because someone holds the device
   };
 
   // Locks the store (without waiting) and reads it. Fails when the device is

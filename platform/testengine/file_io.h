@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace testengine {
@@ -116,6 +117,9 @@ bool RemoveFile(const std::string& path);
 // Renames unless `to` exists, and on the disk before it returns.
 bool RenameToFreeName(const std::string& from, const std::string& to);
 #endif
+// Makes the folder and any missing folder above it, each the user's own
+// (0700 on POSIX): no one else may read a device's store, let alone lock it.
+std::error_code CreatePrivateDirectories(const std::string& dir);
 // The names in a directory; none when it cannot be read.
 std::vector<std::string> DirectoryEntries(const std::string& dir);
 // The path for the standard library, which takes narrow paths in the ANSI

@@ -21,8 +21,10 @@ int OpenRead(const char* path) {
   return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 }
 
+// The user's own, whatever the umask: anyone who can read the store can
+// also lock it, and so keep the device from its user.
 NativeFile CreateTemp(const char* path) {
-  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
 
 std::ptrdiff_t Write(NativeFile file, const void* data, std::size_t size) {
@@ -114,6 +116,19 @@ std::optional<FileId> IdAt(const std::string& path) {
 
 bool PathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::error_code CreatePrivateDirectories(const std::string& dir) {
+  std::filesystem::path made;
+  for (const std::filesystem::path& part : std::filesystem::path(dir)) {
+    made /= part;
+    if (::mkdir(made.c_str(), 0700) == 0) continue;
+    if (errno != EEXIST) return {errno, std::generic_category()};
+    struct stat info;
+    if (::stat(made.c_str(), &info) != 0) return {errno, std::generic_category()};
+    if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+  }
+  return {};
+}
 
 std::vector<std::string> DirectoryEntries(const std::string& dir) {
   std::vector<std::string> names;

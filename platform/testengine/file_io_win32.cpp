@@ -158,6 +158,14 @@ bool RenameToFreeName(const std::string& from, const std::string& to) {
   return ::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// The folder inherits its parent's access rules, which under %LOCALAPPDATA%
+// are the user's alone.
+std::error_code CreatePrivateDirectories(const std::string& dir) {
+  std::error_code error;
+  std::filesystem::create_directories(FsPath(dir), error);
+  return error;
+}
+
 std::vector<std::string> DirectoryEntries(const std::string& dir) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found;

@@ -12,6 +12,22 @@ namespace {
 
 constexpr std::size_t kMaxDeviceNameLength = 32;
 
+// Refused on every platform, so that a device's name means the same
+// everywhere. Names are lower case by then.
+bool IsReservedOnWindows(std::string_view name) {
+  if (name == "con" || name == "nul" || name == "aux" || name == "prn") return true;
+  return name.size() == 4 && (name.starts_with("com") || name.starts_with("lpt")) &&
+         name[3] >= '1' && name[3] <= '9';
+}
+
+// A relative folder would name another device folder in every working
+// directory, so it is ignored, as the XDG base directory rules say.
+std::optional<std::string> AbsoluteFolder(const char* variable) {
+  auto folder = EnvironmentValue(variable);
+  if (folder && !FsPath(*folder).is_absolute()) return std::nullopt;
+  return folder;
+}
+
 std::string TempPrefix(const DevicePaths& paths) { return "." + paths.name + ".psr.tmp."; }
 
 #ifdef _WIN32
@@ -167,15 +183,16 @@ UniqueFile MoveIntoPlace(const FileOps& ops, const DevicePaths& paths, const std
 bool IsValidDeviceName(std::string_view name) {
   return !name.empty() && name.size() <= kMaxDeviceNameLength &&
          std::all_of(name.begin(), name.end(),
-                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }) &&
+         !IsReservedOnWindows(name);
 }
 
 std::optional<std::string> DeviceDirectory() {
-  if (auto home = EnvironmentValue("TESTENGINE_HOME")) return home;
+  if (auto home = AbsoluteFolder("TESTENGINE_HOME")) return home;
 #ifdef _WIN32
   if (auto local = EnvironmentValue("LOCALAPPDATA")) return *local + "\\testengine";
 #else
-  if (auto state = EnvironmentValue("XDG_STATE_HOME")) return *state + "/testengine";
+  if (auto state = AbsoluteFolder("XDG_STATE_HOME")) return *state + "/testengine";
   if (auto home = EnvironmentValue("HOME")) return *home + "/.local/state/testengine";
 #endif
   return std::nullopt;
@@ -308,9 +325,9 @@ std::optional<std::string> MakeDirectories(const std::string& dir) {
     if (parent == path) break;
     path = std::move(parent);
   }
-  std::error_code error;
-  std::filesystem::create_directories(FsPath(dir), error);
-  if (error) return "cannot create " + dir + ": " + error.message();
+  if (const std::error_code error = CreatePrivateDirectories(dir)) {
+    return "cannot create " + dir + ": " + error.message();
+  }
   // Each new one's name lasts once its parent is synced.
   for (const std::string& made : missing) {
     const std::string parent = ParentOf(made);

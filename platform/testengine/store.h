@@ -10,12 +10,15 @@
 
 namespace testengine {
 
-// 1 to 32 characters from [a-z0-9].
+// 1 to 32 characters from [a-z0-9], and none of the names Windows keeps for
+// its devices (con, nul, aux, prn, com1 to com9, lpt1 to lpt9): there
+// <dir>\com1.psr names a serial port, not a file.
 bool IsValidDeviceName(std::string_view name);
 
 // $TESTENGINE_HOME, else $XDG_STATE_HOME/testengine, else
 // ~/.local/state/testengine; on Windows %TESTENGINE_HOME%, else
-// %LOCALAPPDATA%\testengine. Nothing when none of them is set.
+// %LOCALAPPDATA%\testengine. A relative TESTENGINE_HOME or XDG_STATE_HOME
+// counts as unset. Nothing when none of them is set.
 std::optional<std::string> DeviceDirectory();
 
 // A device is plugged in while `store` exists.

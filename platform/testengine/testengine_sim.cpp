@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -37,7 +38,9 @@ constexpr std::string_view kDefaultDevice = "usbbt0";
 constexpr std::string_view kUsage =
     R"(usage: testengine-sim [--device NAME] COMMAND [ARGS]
 
-Plays the hands that plug in a simulated headset. NAME defaults to usbbt0.
+Plays the hands that plug in a simulated headset. NAME is 1 to 32 of a-z
+and 0-9, not one Windows keeps for a device (con, nul, aux, prn, com1 to
+com9, lpt1 to lpt9); it defaults to usbbt0.
 KEY, WORD and CODE are hex, with or without 0x.
 
   plug [--name TEXT] [--bdaddr NAP:UAP:LAP] [--gain CODE] [--preamp on|off]
@@ -221,8 +224,10 @@ PlugOptions ParsePlugOptions(Args args) {
 int ChangePlugged(const DevicePaths& paths, const PlugOptions& options) {
   if (!options.Any()) {
     // Opening clears what a crashed writer left beside the store. A device in
-    // use keeps it: its holder may be writing.
-    Device::Open(paths);
+    // use keeps it: its holder may be writing. Any other failure is a store
+    // no one could open.
+    const Device::OpenResult opened = Device::Open(paths);
+    if (!opened.device && !opened.in_use) Fail(opened.error);
     std::cout << "device " << paths.name << " is already plugged in\n";
     return 0;
   }
@@ -272,10 +277,31 @@ int Unplug(std::string_view device, Args args) {
   return 0;
 }
 
+bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// Control characters as \xHH (\u00HH for the C1 ones), and the backslash
+// doubled, so a name cannot drive the terminal and still reads unambiguously.
+std::string Printable(const UnicodeString& text) {
+  UnicodeString shown;
+  for (const char16_t c : text) {
+    if (c == u'\\') {
+      shown += u"\\\\";
+    } else if (IsControl(c)) {
+      char escape[sizeof "\\u0000"];
+      const unsigned code = c;
+      std::snprintf(escape, sizeof escape, code < 0x80 ? "\\x%02x" : "\\u%04x", code);
+      shown.append(escape, escape + std::strlen(escape));
+    } else {
+      shown += c;
+    }
+  }
+  return ansi::ToUtf8(shown);
+}
+
 std::string DescribeName(const PsrKeys& keys) {
   const auto words = keys.Find(testengine::kNameKey);
   if (!words) return "(no key " + KeyName(testengine::kNameKey) + ")";
-  return ansi::ToUtf8(ansi::ToUnicode(testengine::DecodeName(*words)));
+  return Printable(ansi::ToUnicode(testengine::DecodeName(*words)));
 }
 
 std::string DescribeAddress(const PsrKeys& keys) {
@@ -393,7 +419,8 @@ int Run(Args args) {
     if (args[i] != "--device") UsageError("unknown option " + Quoted(args[i]) + " (try --help)");
     if (i + 1 == args.size()) UsageError("--device needs a NAME");
     if (!testengine::IsValidDeviceName(args[i + 1])) {
-      UsageError("bad device name " + Quoted(args[i + 1]) + ": expected 1 to 32 of a-z and 0-9");
+      UsageError("bad device name " + Quoted(args[i + 1]) +
+                 ": expected 1 to 32 of a-z and 0-9, not a Windows device name such as com1");
     }
     device = args[i + 1];
   }

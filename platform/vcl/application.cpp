@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "automation.h"
 #include "backend.h"
 
 namespace {
@@ -66,7 +67,14 @@ TApplication::~TApplication() {
   DestroyComponents();
 }
 
-void TApplication::Initialize() { Title = ExecutableName(); }
+void TApplication::Initialize() {
+  Title = ExecutableName();
+  if (auto state_file = vcl::automation::StateFileObserver()) AddObserver(std::move(state_file));
+}
+
+void TApplication::AddObserver(std::unique_ptr<vcl::ModelObserver> observer) {
+  observers_.push_back(std::move(observer));
+}
 
 void TApplication::Run() {
   if (main_form_ == nullptr || terminated_) return;
@@ -100,6 +108,11 @@ TForm::~TForm() {
 }
 
 namespace vcl {
+
+void ModelChanged() {
+  if (Application == nullptr) return;
+  for (const auto& observer : Application->Observers()) observer->ModelChanged();
+}
 
 TForm* OwnerForm(const TForm& form) {
   if (Application == nullptr || !Application->MainFormOnTaskBar) return nullptr;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -172,22 +174,41 @@ std::wstring Wide(const std::string& utf8) {
   return std::wstring(text.begin(), text.end());
 }
 
+// Two programs may share one state file: each writes a file of its own.
+std::wstring NewTempPath(const std::wstring& target) {
+  static unsigned long count = 0;
+  return target + L".tmp." + std::to_wstring(::GetCurrentProcessId()) + L"." + std::to_wstring(++count);
+}
+
+// The longest pause between tries, in milliseconds: about a second in all.
+constexpr DWORD kLongestPause = 512;
+
+// A reader that holds the file open without delete sharing keeps it from
+// being replaced while it reads. Reading takes moments, so try again.
+bool MoveIntoPlace(const std::wstring& temp, const std::wstring& target) {
+  for (DWORD pause = 1;; pause *= 2) {
+    if (::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    const DWORD error = ::GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || pause > kLongestPause) return false;
+    ::Sleep(pause);
+  }
+}
+
 // Readers see the old file or the new one, never a part: the replacing
-// move is atomic on one volume.
+// move is atomic on one volume. The temporary file is always a new one.
 bool ReplaceFile(const std::string& path, const std::string& text) {
   const std::wstring target = Wide(path);
-  const std::wstring temp = target + L".tmp";
+  const std::wstring temp = NewTempPath(target);
   const HANDLE file =
-      ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   const bool complete =
       ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
   const bool closed = ::CloseHandle(file) != 0;
-  if (complete && closed &&
-      ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
-  }
+  if (complete && closed && MoveIntoPlace(temp, target)) return true;
   ::DeleteFileW(temp.c_str());
   return false;
 }
@@ -209,11 +230,18 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// Two programs may share one state file: each writes a file of its own.
+std::string NewTempPath(const std::string& path) {
+  static unsigned long count = 0;
+  return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++count);
+}
+
 // Readers see the old file or the new one, never a part: rename() is atomic
-// within one directory.
+// within one directory. The temporary file is always a new one, and never
+// the target of a symbolic link someone left at its name.
 bool ReplaceFile(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const std::string temp = NewTempPath(path);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const bool written = WriteAll(fd, text);
   const bool closed = ::close(fd) == 0;
@@ -254,18 +282,29 @@ std::string StateJson() {
 
 namespace {
 
-// Rewrites the file that VCL_STATE_FILE names, atomically; nothing when unset.
-void WriteStateFile() {
-  const std::string path = StateFilePath();
-  if (path.empty()) return;
-  static bool reported = false;  // one warning, not one per event
-  if (!ReplaceFile(path, StateJson()) && !reported) {
-    reported = true;
-    std::fprintf(stderr, "cannot write the state file %s\n", path.c_str());
+class StateFileWriter final : public ModelObserver {
+ public:
+  explicit StateFileWriter(std::string path) : path_(std::move(path)) {}
+
+  void ModelChanged() override {
+    if (!ReplaceFile(path_, StateJson()) && !reported_) {
+      reported_ = true;
+      std::fprintf(stderr, "cannot write the state file %s\n", path_.c_str());
+    }
   }
-}
+
+ private:
+  std::string path_;
+  bool reported_ = false;  // one warning, not one per event
+};
 
 }  // namespace
+
+std::unique_ptr<ModelObserver> StateFileObserver() {
+  std::string path = StateFilePath();
+  if (path.empty()) return nullptr;
+  return std::make_unique<StateFileWriter>(std::move(path));
+}
 
 std::optional<MessageBoxScope::Box>& MessageBoxScope::Current() {
   static std::optional<Box> current;
@@ -298,9 +337,3 @@ OpenDialogScope::~OpenDialogScope() {
 }
 
 }  // namespace vcl::automation
-
-namespace vcl {
-
-void ModelChanged() { automation::WriteStateFile(); }
-
-}  // namespace vcl

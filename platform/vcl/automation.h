@@ -2,6 +2,7 @@
 // that drive the real windows and cannot look into the process.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,10 @@ namespace vcl::automation {
 
 // The state file's text for the model as it is now.
 std::string StateJson();
+
+// Rewrites the file VCL_STATE_FILE names, atomically, at every change of the
+// model; nothing when the variable is unset or empty.
+std::unique_ptr<ModelObserver> StateFileObserver();
 
 // While one lives, a message box with this title and text is open.
 class MessageBoxScope {

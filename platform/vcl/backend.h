@@ -49,13 +49,13 @@ TForm* OwnerForm(const TForm& form);
 
 // What backends call when the user acts. Each runs the handler, if the
 // control may take the event, catching what escapes it, then mirrors the
-// model and rewrites the automation file.
+// model and tells its observers.
 void DispatchClick(TControl& control);
 void DispatchMenu(TMenuItem& item);
 void DispatchClose(TForm& form);
 // What the windows show, or where, has changed: a form was shown or hidden or
 // moved, an event was handled, a modal box opened or closed. Every such change
-// ends here, which rewrites the automation file.
+// ends here, which tells the application's observers (TApplication::AddObserver).
 void ModelChanged();
 // Inside a catch block: shows what was thrown as ShowException does, an
 // Exception with its message, anything else with what() or nothing.

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vcl.h"
@@ -248,7 +249,7 @@ class Reader {
     Expect(TokenKind::Symbol, ":");
     const Token class_name = ExpectKind(TokenKind::Word, "a class name");
     Add(name, form_);
-    ReadBody(form_, FormInfo(), name);
+    ReadBody(form_, FormInfo(), name, 0);
     const Token rest = lexer_.Next();
     if (rest.kind != TokenKind::End) Fail(File(), rest.line, "unexpected", rest.text);
     ResolveMenus();
@@ -303,7 +304,6 @@ class Reader {
 
  private:
   struct Created {
-    std::string_view name;
     TComponent* component;
     int line;
   };
@@ -353,26 +353,26 @@ class Reader {
   void ExpectWord(std::string_view word) { Expect(TokenKind::Word, word); }
 
   void Add(const Token& name, TComponent& component) {
-    if (FindCreated(name.text) != nullptr) Fail(File(), name.line, "duplicate name", name.text);
+    if (!created_.try_emplace(name.text, Created{&component, name.line}).second) {
+      Fail(File(), name.line, "duplicate name", name.text);
+    }
     component.Name = Widen(name.text);
-    created_.push_back({name.text, &component, name.line});
   }
 
   const Created* FindCreated(std::string_view name) const {
-    for (const Created& created : created_) {
-      if (created.name == name) return &created;
-    }
-    return nullptr;
+    const auto found = created_.find(name);
+    return found != created_.end() ? &found->second : nullptr;
   }
 
-  // Properties and objects up to the object's "end".
-  void ReadBody(TComponent& target, const ClassInfo& info, const Token& name) {
+  // Properties and objects up to the object's "end"; the object stands at
+  // `depth` inside the form's.
+  void ReadBody(TComponent& target, const ClassInfo& info, const Token& name, int depth) {
     while (true) {
       const Token token = lexer_.Next();
       if (token.kind == TokenKind::End) Fail(File(), name.line, "missing end of", name.text);
       if (token.Is(TokenKind::Word, "end")) return;
       if (token.Is(TokenKind::Word, "object")) {
-        ReadObject(target, info);
+        ReadObject(target, info, depth + 1);
       } else if (token.kind == TokenKind::Word) {
         Expect(TokenKind::Symbol, "=");
         SetProperty(target, info, token, ReadValue());
@@ -382,8 +382,12 @@ class Reader {
     }
   }
 
-  void ReadObject(TComponent& parent, const ClassInfo& parent_info) {
+  // Each level costs stack, and the text decides how many there are.
+  void ReadObject(TComponent& parent, const ClassInfo& parent_info, int depth) {
     const Token name = ExpectKind(TokenKind::Word, "a name");
+    if (depth > kMaxLayoutDepth) {
+      Fail(File(), name.line, "nested deeper than " + std::to_string(kMaxLayoutDepth) + " objects at", name.text);
+    }
     Expect(TokenKind::Symbol, ":");
     const Token class_name = ExpectKind(TokenKind::Word, "a class name");
     const ClassInfo* info = FindClass(class_name.text);
@@ -394,7 +398,7 @@ class Reader {
     TComponent* component = info->create(form_);
     Add(name, *component);
     if (is_item) ItemsOf(parent).push_back(static_cast<TMenuItem*>(component));
-    ReadBody(*component, *info, name);
+    ReadBody(*component, *info, name, depth);
   }
 
   static std::vector<TMenuItem*>& ItemsOf(TComponent& menu) {
@@ -486,7 +490,7 @@ class Reader {
   TForm& form_;
   Lexer lexer_;
   const LayoutBindings& bindings_;
-  std::vector<Created> created_;
+  std::unordered_map<std::string_view, Created> created_;
   std::vector<Reference> menu_references_;
   std::string_view property_;  // the one being set, for errors
 };

@@ -208,6 +208,10 @@ struct LayoutText {
   std::string_view Text;
 };
 
+// How deep objects may stand inside the form's object (its own objects are
+// at depth 1): menus within menus, far beyond what any window shows.
+inline constexpr int kMaxLayoutDepth = 32;
+
 // Binds the names in a layout description to a form's fields and handlers.
 class LayoutBindings {
  public:
@@ -291,7 +295,8 @@ class TForm : public TComponent {
  protected:
   // Builds the form and its components from a layout description, binding
   // component names to fields and handler names to methods. Raises
-  // Exception naming the file and line for an unknown class, property or handler.
+  // Exception naming the file and line for an unknown class, property or
+  // handler, or objects nested deeper than kMaxLayoutDepth.
   void LoadLayout(const LayoutText& layout, const LayoutBindings& bindings);
 
  private:
@@ -299,12 +304,26 @@ class TForm : public TComponent {
   bool shown_before_ = false;
 };
 
+namespace vcl {
+
+// Told of every change to what the windows show: an event handled, a form
+// shown, hidden or moved, a modal box opened or closed.
+class ModelObserver {
+ public:
+  virtual ~ModelObserver() = default;
+  virtual void ModelChanged() = 0;
+};
+
+}  // namespace vcl
+
 class TApplication : public TComponent {
  public:
   TApplication();
   ~TApplication() override;
   std::string_view ClassName() const override { return "TApplication"; }
 
+  // Takes the title from the executable, and sets up the automation file's
+  // writer when VCL_STATE_FILE names one.
   void Initialize();
   // The first form created becomes the main form. The reference is set
   // before the form's constructor runs, so the constructor can use it.
@@ -328,6 +347,10 @@ class TApplication : public TComponent {
   bool Terminated() const { return terminated_; }
   TForm* MainForm() const { return main_form_; }
   const std::vector<TForm*>& Forms() const { return forms_; }
+  // Observers are told of each change in the order they were added, and live
+  // as long as the application.
+  void AddObserver(std::unique_ptr<vcl::ModelObserver> observer);
+  const std::vector<std::unique_ptr<vcl::ModelObserver>>& Observers() const { return observers_; }
 
   bool MainFormOnTaskBar = false;
   UnicodeString Title;  // the executable's name
@@ -339,6 +362,7 @@ class TApplication : public TComponent {
 
   TForm* main_form_ = nullptr;
   std::vector<TForm*> forms_;
+  std::vector<std::unique_ptr<vcl::ModelObserver>> observers_;
   bool terminated_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -143,6 +144,41 @@ TEST_F(EngineTest, OpensAnyWellFormedName) {
   }
 }
 
+struct ReservedNameCase {
+  std::string name;
+  bool reserved;  // a name Windows keeps for a device
+  friend void PrintTo(const ReservedNameCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EngineReservedName : public EngineTest,
+                           public ::testing::WithParamInterface<ReservedNameCase> {};
+
+// On Windows <dir>\com1.psr would name a serial port; the name means the same
+// on every platform, so it is refused everywhere.
+TEST_P(EngineReservedName, IsRefusedOnEveryPlatformAndItsNearMissesAreNot) {
+  const ReservedNameCase& name = GetParam();
+  EXPECT_EQ(IsValidDeviceName(name.name), !name.reserved);
+  EXPECT_EQ(DevicePaths::For(name.name).has_value(), !name.reserved);
+#ifndef _WIN32
+  // Elsewhere it could be a plain file: only the name can refuse it.
+  home_.Plug(kStore, name.name);
+  const std::string device = "\\\\.\\" + name.name;
+  EXPECT_EQ(Open(device.c_str()) != 0, !name.reserved);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, EngineReservedName,
+    ::testing::Values(ReservedNameCase{"con", true}, ReservedNameCase{"nul", true},
+                      ReservedNameCase{"aux", true}, ReservedNameCase{"prn", true},
+                      ReservedNameCase{"com1", true}, ReservedNameCase{"com9", true},
+                      ReservedNameCase{"lpt1", true}, ReservedNameCase{"lpt9", true},
+                      ReservedNameCase{"com10", false}, ReservedNameCase{"lpt10", false},
+                      ReservedNameCase{"con1", false}, ReservedNameCase{"nul0", false},
+                      ReservedNameCase{"com", false}, ReservedNameCase{"xcom1", false},
+                      ReservedNameCase{"auxx", false}),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(EngineTest, SecondOpenFailsWhileFirstIsHeld) {
   ASSERT_NE(Open(), 0);
   EXPECT_EQ(Open(), 0);
@@ -188,6 +224,88 @@ TEST_F(EngineTest, RefusedOpenLeavesTheHoldersTempFilesAlone) {
   ASSERT_EQ(Open(), 0);
   EXPECT_TRUE(std::filesystem::exists(home_.devices() / ".usbbt0.psr.tmp.999.1"));
 }
+
+// Where devices live
+
+// Unset for a null value.
+void SetVariable(const char* name, const char* value) {
+#ifdef _WIN32
+  const std::wstring wide_name(name, name + std::strlen(name));
+  const std::wstring wide_value = value != nullptr ? std::wstring(value, value + std::strlen(value))
+                                                   : std::wstring();
+  _wputenv_s(wide_name.c_str(), wide_value.c_str());
+#else
+  if (value != nullptr) {
+    ::setenv(name, value, 1);
+  } else {
+    ::unsetenv(name);
+  }
+#endif
+}
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+struct DirectoryCase {
+  std::string name;
+  const char* home;      // TESTENGINE_HOME
+  const char* fallback;  // XDG_STATE_HOME, or LOCALAPPDATA on Windows
+  std::string expected;  // HOME is /home/u
+  friend void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << c.name; }
+};
+
+#ifdef _WIN32
+constexpr const char* kFallbackVariable = "LOCALAPPDATA";
+#else
+constexpr const char* kFallbackVariable = "XDG_STATE_HOME";
+#endif
+constexpr const char* kVariables[] = {"TESTENGINE_HOME", kFallbackVariable, "HOME"};
+
+// The variables as each case sets them, and as they were again afterwards.
+class DeviceDirectoryTest : public ::testing::TestWithParam<DirectoryCase> {
+ protected:
+  void SetUp() override {
+    for (const char* name : kVariables) saved_.push_back(Variable(name));
+    SetVariable("TESTENGINE_HOME", GetParam().home);
+    SetVariable(kFallbackVariable, GetParam().fallback);
+    SetVariable("HOME", "/home/u");
+  }
+
+  void TearDown() override {
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
+      SetVariable(kVariables[i], saved_[i] ? saved_[i]->c_str() : nullptr);
+    }
+  }
+
+  std::vector<std::optional<std::string>> saved_;
+};
+
+// A relative folder would be another one in each working directory.
+TEST_P(DeviceDirectoryTest, RelativeFoldersAreIgnored) {
+  EXPECT_EQ(DeviceDirectory(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, DeviceDirectoryTest,
+#ifdef _WIN32
+    ::testing::Values(
+        DirectoryCase{"AbsoluteHome", "C:\\devices", "C:\\local", "C:\\devices"},
+        DirectoryCase{"RelativeHome", "devices", "C:\\local", "C:\\local\\testengine"},
+        DirectoryCase{"DriveRelativeHome", "C:devices", "C:\\local", "C:\\local\\testengine"},
+        DirectoryCase{"RootRelativeHome", "\\devices", "C:\\local", "C:\\local\\testengine"}),
+#else
+    ::testing::Values(
+        DirectoryCase{"AbsoluteHome", "/srv/devices", "/x/state", "/srv/devices"},
+        DirectoryCase{"RelativeHome", "devices", "/x/state", "/x/state/testengine"},
+        DirectoryCase{"DotRelativeHome", "./devices", nullptr, "/home/u/.local/state/testengine"},
+        DirectoryCase{"AbsoluteState", nullptr, "/x/state", "/x/state/testengine"},
+        DirectoryCase{"RelativeState", nullptr, "state", "/home/u/.local/state/testengine"},
+        DirectoryCase{"BothRelative", "devices", "state", "/home/u/.local/state/testengine"}),
+#endif
+    [](const auto& info) { return info.param.name; });
 
 // Read
 
@@ -386,6 +504,24 @@ TEST_F(EngineTest, LockSurvivesMerge) {
   engine_close(holder);
   EXPECT_NE(Open(), 0);
 }
+
+#ifndef _WIN32
+
+// Whoever can open the store can lock it, so a merge must not give others
+// the read access the user took away.
+TEST_F(EngineTest, MergedStoreStaysTheUsersOwn) {
+  ASSERT_EQ(::chmod(home_.Store().c_str(), 0600), 0);
+  const mode_t umask = ::umask(0);
+  const int32_t handle = Open();
+  const int32_t merged = handle != 0 ? Merge(handle, kExamples + "/headset.psr") : 0;
+  ::umask(umask);
+  ASSERT_EQ(merged, 1);
+  struct stat info;
+  ASSERT_EQ(::stat(home_.Store().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u) << std::oct << (info.st_mode & 07777);
+}
+
+#endif
 
 struct RefusedPathCase {
   std::string name;

@@ -6,6 +6,7 @@
 #else
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,7 +51,7 @@ HANDLE CreateOutput(const std::filesystem::path& path) {
 
 // The child has the code page of the system, which tests cannot choose here.
 int RunSim(const std::vector<std::string>& args, const std::filesystem::path& out,
-           const std::filesystem::path& err) {
+           const std::filesystem::path& err, const std::string& /*codepage*/) {
   const HANDLE out_file = CreateOutput(out);
   const HANDLE err_file = CreateOutput(err);
   const HANDLE process = StartProcess(TESTENGINE_SIM, args, out_file, err_file);
@@ -61,9 +62,9 @@ int RunSim(const std::vector<std::string>& args, const std::filesystem::path& ou
 
 #else
 
-// The child sees the environment with a fixed code page.
+// The child sees the environment with the code page given.
 int RunSim(std::vector<std::string> args, const std::filesystem::path& out,
-           const std::filesystem::path& err) {
+           const std::filesystem::path& err, const std::string& codepage) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -73,7 +74,7 @@ int RunSim(std::vector<std::string> args, const std::filesystem::path& out,
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env = {"ANSI_CODEPAGE=1252"};
+  std::vector<std::string> env = {"ANSI_CODEPAGE=" + codepage};
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (!std::string_view(*entry).starts_with("ANSI_CODEPAGE=")) env.emplace_back(*entry);
   }
@@ -115,7 +116,7 @@ class SimTest : public ::testing::Test {
     const std::filesystem::path out = home_.scratch() / "sim.out";
     const std::filesystem::path err = home_.scratch() / "sim.err";
     SimRun run;
-    run.exit_code = RunSim(std::move(args), out, err);
+    run.exit_code = RunSim(std::move(args), out, err, codepage_);
     run.out = ReadFile(out);
     run.err = ReadFile(err);
     return run;
@@ -145,6 +146,7 @@ class SimTest : public ::testing::Test {
   }
 
   TempHome home_;
+  std::string codepage_ = "1252";  // the children's, but on Windows
 };
 
 // Plug, unplug, show
@@ -215,6 +217,38 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"OneShortOfLongest", std::string(39, 'a'),
                                Repeated("6161", 19) + " 0061"},
                       NameCase{"Longest", std::string(40, 'a'), Repeated("6161", 20)}),
+    [](const auto& info) { return info.param.test_name; });
+
+struct ShownNameCase {
+  std::string test_name;
+  std::string codepage;
+  std::string name;   // as given to plug, in UTF-8
+  std::string shown;  // the first line of show
+  friend void PrintTo(const ShownNameCase& c, std::ostream* os) { *os << c.test_name; }
+};
+
+class SimShownName : public SimTest, public ::testing::WithParamInterface<ShownNameCase> {};
+
+// A name is the device's to hold, not the terminal's to obey.
+TEST_P(SimShownName, ControlCharactersAreEscaped) {
+  const ShownNameCase& name = GetParam();
+#ifdef _WIN32
+  if (name.codepage != "1252") GTEST_SKIP() << "the child has the system's code page";
+#endif
+  if (!CodePageHolds(name.name)) GTEST_SKIP() << "the code page lacks the name's characters";
+  codepage_ = name.codepage;
+  Ok({"plug", "--name", name.name});
+  EXPECT_EQ(ShownLine(0), "name:    " + name.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, SimShownName,
+    ::testing::Values(
+        ShownNameCase{"Escape", "1252", "\x1b]2;owned\x07\x1b[2J", "\\x1b]2;owned\\x07\\x1b[2J"},
+        ShownNameCase{"TabAndDelete", "1252", "a\tb\x7f", "a\\x09b\\x7f"},
+        ShownNameCase{"Backslash", "1252", "a\\x1b", "a\\\\x1b"},
+        ShownNameCase{"Printable", "1252", "caf\xC3\xA9 ~", "caf\xC3\xA9 ~"},
+        ShownNameCase{"C1Control", "65001", "a\xC2\x9B" "2J", "a\\u009b2J"}),
     [](const auto& info) { return info.param.test_name; });
 
 struct GainCase {
@@ -461,6 +495,93 @@ INSTANTIATE_TEST_SUITE_P(
 
 #endif
 
+struct BrokenStoreCase {
+  std::string name;
+  void (*plant)(const TempHome& home);  // what stands at the store's path
+  std::string reason;                   // in the one line on stderr
+  friend void PrintTo(const BrokenStoreCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SimPlugBrokenStore : public SimTest, public ::testing::WithParamInterface<BrokenStoreCase> {};
+
+// A store that no one can open is no plugged-in device.
+TEST_P(SimPlugBrokenStore, FailsAndSaysWhy) {
+  GetParam().plant(home_);
+  const SimRun run = Run({"plug"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+  EXPECT_NE(run.err.find(GetParam().reason), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, SimPlugBrokenStore,
+    ::testing::Values(
+        BrokenStoreCase{"Malformed", [](const TempHome& home) { home.Plug("&0108 6154\n"); },
+                        "is malformed: 1:7: expected '='"},
+        BrokenStoreCase{"Directory",
+                        [](const TempHome& home) {
+                          std::filesystem::create_directory(home.Store());
+                        },
+                        "the store of device usbbt0"}),
+    [](const auto& info) { return info.param.name; });
+
+#ifndef _WIN32
+
+struct PrivateCase {
+  std::string name;
+  std::vector<std::vector<std::string>> commands;
+  std::vector<std::pair<std::string, unsigned>> modes;  // below the device folder's parent
+  friend void PrintTo(const PrivateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// The device folder is one the sim has to make, two levels deep, and nothing
+// masks the modes the sim asks for.
+class SimPrivateStore : public SimTest, public ::testing::WithParamInterface<PrivateCase> {
+ protected:
+  void SetUp() override {
+    ::setenv("TESTENGINE_HOME", (home_.scratch() / "state" / "devices").c_str(), 1);
+    umask_ = ::umask(0);
+  }
+  void TearDown() override { ::umask(umask_); }
+
+  mode_t umask_ = 0;
+};
+
+// Whoever can open the store can lock it, and so keep the device from its
+// user: the folder and its files are the user's alone, after every write.
+TEST_P(SimPrivateStore, FolderAndFilesAreTheUsersOwn) {
+  for (const std::vector<std::string>& command : GetParam().commands) Ok(command);
+  for (const auto& [path, mode] : GetParam().modes) {
+    struct stat info;
+    ASSERT_EQ(::stat((home_.scratch() / path).c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 07777, mode)
+        << path << std::oct << " has mode " << (info.st_mode & 07777);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, SimPrivateStore,
+    ::testing::Values(
+        PrivateCase{"Plug",
+                    {{"plug"}},
+                    {{"state", 0700}, {"state/devices", 0700}, {"state/devices/usbbt0.psr", 0600}}},
+        PrivateCase{"Set", {{"plug"}, {"set", "0300", "1"}}, {{"state/devices/usbbt0.psr", 0600}}},
+        PrivateCase{"Remove", {{"plug"}, {"remove", "0108"}}, {{"state/devices/usbbt0.psr", 0600}}},
+        PrivateCase{"PlugWithOptions",
+                    {{"plug"}, {"plug", "--name", "Mine"}},
+                    {{"state/devices/usbbt0.psr", 0600}}},
+        PrivateCase{"Unplug",
+                    {{"plug"}, {"unplug"}},
+                    {{"state/devices/.unplugged", 0700},
+                     {"state/devices/.unplugged/usbbt0.psr", 0600}}},
+        PrivateCase{"PlugAfterUnplug",
+                    {{"plug"}, {"unplug"}, {"plug"}},
+                    {{"state/devices/usbbt0.psr", 0600}}}),
+    [](const auto& info) { return info.param.name; });
+
+#endif
+
 TEST_F(SimTest, DeviceOptionPicksAnotherDevice) {
   Ok({"--device", "other1", "plug"});
   EXPECT_EQ(home_.DeviceDirEntries(), std::vector<std::string>{"other1.psr"});
@@ -571,6 +692,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"UnknownGlobalOption", {"--verbose", "show"}},
                       UsageCase{"NoCommand", {"--device", "usbbt1"}},
                       UsageCase{"BadDeviceName", {"--device", "USB0", "plug"}},
+                      UsageCase{"WindowsDeviceName", {"--device", "com1", "plug"}},
                       UsageCase{"KeyNotHex", {"get", "xyz"}},
                       UsageCase{"KeyTooLong", {"get", "10000"}},
                       UsageCase{"KeyOnlyPrefix", {"get", "0x"}}, UsageCase{"KeyMissing", {"get"}},

@@ -1,11 +1,15 @@
 // The state file that end-to-end tests read.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Sample.h"
@@ -13,6 +17,7 @@
 #include "headless_reset.h"
 #include "temp_dir.h"
 #include "vcl.h"
+#include "windows_api.h"
 
 namespace headless = vcl::headless;
 
@@ -105,6 +110,119 @@ TEST_F(AutomationTest, TextsAreEscapedForJson) {
   SampleForm->Hide();
   EXPECT_NE(State().find("\"caption\": \"say \\\"hi\\\"\\\\\\n\\t\\u0001 \xEF\xBC\x81 \xF0\x9F\x98\x80\""),
             std::string::npos);
+}
+
+// What planted where the old writer put its temporary file, fixed beside
+// the state file: another program's file being written, or a link that
+// points elsewhere.
+struct PlantedCase {
+  const char* name;
+  void (*plant)(const std::filesystem::path& at, const std::filesystem::path& victim);
+};
+
+void PrintTo(const PlantedCase& planted, std::ostream* out) { *out << planted.name; }
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class AutomationPlantedTemp : public AutomationTest, public ::testing::WithParamInterface<PlantedCase> {};
+
+TEST_P(AutomationPlantedTemp, IsLeftAsItWas) {
+  const std::filesystem::path planted = dir_->Path() / "state.json.tmp";
+  const std::filesystem::path victim = dir_->Path() / "victim";
+  WriteText(victim, "not the window's");
+  GetParam().plant(planted, victim);
+  SampleForm->Caption = u"Written";
+  SampleForm->Hide();
+  EXPECT_EQ(ReadText(victim), "not the window's");
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(planted)));
+  EXPECT_FALSE(std::filesystem::is_symlink(path_));
+  EXPECT_NE(State().find("\"caption\": \"Written\""), std::string::npos) << State();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Automation, AutomationPlantedTemp,
+    ::testing::Values(
+        PlantedCase{"AnotherWritersFile",
+                    [](const std::filesystem::path& at, const std::filesystem::path&) {
+                      WriteText(at, "half of another program's state");
+                    }}
+#ifndef _WIN32
+        ,
+        PlantedCase{"SymbolicLink",
+                    [](const std::filesystem::path& at, const std::filesystem::path& victim) {
+                      std::filesystem::create_symlink(victim, at);
+                    }}
+#endif
+        ),
+    [](const ::testing::TestParamInfo<PlantedCase>& info) { return std::string(info.param.name); });
+
+#ifdef _WIN32
+
+// Whether a temporary file of the writer stands beside the state file.
+bool TempFileWaiting(const std::filesystem::path& dir) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ignored)) {
+    if (entry.path().filename().wstring().starts_with(L"state.json.tmp.")) return true;
+  }
+  return false;
+}
+
+// A reader that opened the file without delete sharing blocks its
+// replacement until it closes the file; the write must wait it out, not give
+// up and leave the file stale.
+TEST_F(AutomationTest, WriteWaitsForAReaderWithoutDeleteSharing) {
+  const HANDLE reader = ::CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  // Lets go once the new state waits to be moved in; a writer that gave up
+  // at once leaves it waiting until the time runs out.
+  std::thread release([&] {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!TempFileWaiting(dir_->Path()) && std::chrono::steady_clock::now() < give_up) ::Sleep(1);
+    ::CloseHandle(reader);
+  });
+  SampleForm->Caption = u"Written";
+  SampleForm->Hide();
+  release.join();
+  EXPECT_NE(State().find("\"caption\": \"Written\""), std::string::npos) << State();
+  EXPECT_EQ(Entries(), std::vector<std::string>{"state.json"});
+}
+
+#endif
+
+// The file's writer is one observer of the model among any others.
+class Recorder : public vcl::ModelObserver {
+ public:
+  explicit Recorder(std::vector<std::string>& seen) : seen_(seen) {}
+  void ModelChanged() override { seen_.push_back(SampleForm->Visible ? "visible" : "hidden"); }
+
+ private:
+  std::vector<std::string>& seen_;
+};
+
+TEST_F(AutomationTest, EveryObserverIsToldOfEachChange) {
+  ASSERT_EQ(Application->Observers().size(), 1u) << "the state file's writer";
+  std::vector<std::string> seen;
+  Application->AddObserver(std::make_unique<Recorder>(seen));
+  SampleForm->Hide();
+  SampleForm->Show();
+  EXPECT_EQ(seen, (std::vector<std::string>{"hidden", "visible"}));
+  EXPECT_NE(State().find("\"caption\": \"Sample\", \"visible\": true"), std::string::npos);
+}
+
+TEST(AutomationSetUp, WithoutTheVariableThereIsNoWriter) {
+  vcl_test::SetEnvironment("VCL_STATE_FILE", {});
+  vcl::test::ResetHeadless();
+  Application->Initialize();
+  EXPECT_TRUE(Application->Observers().empty());
+  vcl::test::ResetHeadless();
 }
 
 }  // namespace

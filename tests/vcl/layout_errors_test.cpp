@@ -1,6 +1,7 @@
 // What the layout reader refuses, and how it decodes strings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "vcl.h"
@@ -38,6 +39,15 @@ std::string WithBoundObjects(std::string_view body) {
   return "object Form1: TForm1\n" + std::string(kBoundObjects) + std::string(body) + "end\n";
 }
 
+// A main menu at depth 1 and items within it, each within the one before,
+// down to `depth`; the object at depth d is on line 5 + d.
+std::string NestedMenus(int depth) {
+  std::string objects = "  object Menu: TMainMenu\n";
+  for (int level = 2; level <= depth; ++level) objects += "object M" + std::to_string(level) + ": TMenuItem\n";
+  for (int level = 1; level <= depth; ++level) objects += "end\n";
+  return WithBoundObjects(objects);
+}
+
 std::string MessageOf(std::string_view text) {
   LayoutHost host;
   try {
@@ -61,6 +71,16 @@ TEST(LayoutTest, ByteOrderMarkIsSkipped) {
   LayoutHost host;
   host.Load("\xEF\xBB\xBF" + WithBoundObjects(""));
   EXPECT_EQ(host.Name, u"Form1");
+}
+
+TEST(LayoutTest, ObjectsNestedToTheLimitLoad) {
+  LayoutHost host;
+  host.Load(NestedMenus(kMaxLayoutDepth));
+  const auto deepest = "M" + std::to_string(kMaxLayoutDepth);
+  const auto& components = host.Components();
+  EXPECT_TRUE(std::any_of(components.begin(), components.end(), [&](const TComponent* component) {
+    return component->Name == UnicodeString(deepest.begin(), deepest.end());
+  }));
 }
 
 struct ErrorCase {
@@ -116,6 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Probe.dfm:6: duplicate name 'Edit1'"},
         ErrorCase{"BindingWithoutObject", "object Form1: TForm1\n  object Button1: TButton\n  end\nend\n",
                   "Probe.dfm: no object for binding 'Edit1'"},
+        ErrorCase{"NestedOneTooDeep", NestedMenus(kMaxLayoutDepth + 1),
+                  "Probe.dfm:38: nested deeper than 32 objects at 'M33'"},
+        // Deep enough to run out of stack if each level took some.
+        ErrorCase{"NestedFarTooDeep", NestedMenus(100000), "Probe.dfm:38: nested deeper than 32 objects at 'M33'"},
         ErrorCase{"BindingOfAnotherClass",
                   "object Form1: TForm1\n  object Button1: TButton\n  end\n  object Edit1: TLabel\n  end\nend\n",
                   "Probe.dfm:4: wrong class for binding 'Edit1'"}),
