@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include <system_error>
 #include <utility>
 
 #include "file_io_native.h"
@@ -8,6 +9,16 @@ namespace testengine {
 namespace {
 
 const FileOps* current_file_ops = nullptr;
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(FsPath(path), error);
+}
 
 }  // namespace
 
@@ -48,6 +59,21 @@ FileText ReadOpenFile(NativeFile file, std::size_t limit) {
   if (used != size || *after != *before || after->removed) return {{}, "changed while being read"};
   text.resize(used);
   return {std::move(text), {}};
+}
+
+bool RemoveFile(const std::string& path) { return CurrentFileOps().remove(path.c_str()); }
+
+std::optional<std::string> MakeDirectories(const std::string& dir) {
+  if (IsDirectory(dir)) return std::nullopt;
+  const std::filesystem::path parent = FsPath(dir).parent_path();
+  if (!parent.empty() && parent != FsPath(dir)) {
+    if (auto error = MakeDirectories(Utf8Of(parent))) return error;
+  }
+  if (CurrentFileOps().make_dir(dir.c_str())) return std::nullopt;
+  const std::string error = LastErrorText();
+  // Someone else may have made it meanwhile.
+  if (IsDirectory(dir)) return std::nullopt;
+  return error;
 }
 
 const FileOps& CurrentFileOps() { return current_file_ops ? *current_file_ops : RealFileOps(); }

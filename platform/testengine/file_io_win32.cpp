@@ -65,7 +65,10 @@ bool Rename(const char* from, const char* to) {
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-constexpr FileOps kRealFileOps = {CreateTemp, Write, Sync, Close, Rename, Read};
+bool Remove(const char* path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }
+bool MakeDir(const char* path) { return ::CreateDirectoryW(Wide(path).c_str(), nullptr) != 0; }
+
+constexpr FileOps kRealFileOps = {CreateTemp, Write, Sync, Close, Rename, Read, Remove, MakeDir};
 
 FileId IdFrom(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
@@ -139,8 +142,6 @@ std::optional<FileId> IdAt(const std::string& path) {
 bool PathExists(const std::string& path) {
   return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
-
-bool RemoveFile(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }
 
 bool RenameToFreeName(const std::string& from, const std::string& to) {
   return ::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;

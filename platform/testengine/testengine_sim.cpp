@@ -7,13 +7,11 @@
 
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "ansi.h"
@@ -112,9 +110,7 @@ void ExpectArgCount(Args args, std::size_t count, std::string_view usage) {
 }
 
 void CreateDirectories(const std::string& dir) {
-  std::error_code error;
-  std::filesystem::create_directories(testengine::FsPath(dir), error);
-  if (error) Fail("cannot create " + dir + ": " + error.message());
+  if (auto error = testengine::MakeDirectories(dir)) Fail("cannot create " + dir + ": " + *error);
 }
 
 DevicePaths PathsOf(std::string_view device) {
@@ -254,7 +250,14 @@ int Unplug(std::string_view device, Args args) {
   const DevicePaths paths = PathsOf(device);
   if (!testengine::IsPluggedIn(paths)) Fail("device " + paths.name + " is not plugged in");
   CreateDirectories(AsideDir(paths));
-  if (!testengine::RealFileOps().rename(paths.store.c_str(), AsidePath(paths).c_str())) {
+#ifndef _WIN32
+  // A power cut could otherwise keep the store's move into the folder and
+  // lose the folder's own name, and the store with it.
+  if (!testengine::CurrentFileOps().sync_dir(paths.dir.c_str())) {
+    Fail("cannot unplug device " + paths.name + ": " + testengine::LastErrorText());
+  }
+#endif
+  if (!testengine::CurrentFileOps().rename(paths.store.c_str(), AsidePath(paths).c_str())) {
     Fail("cannot unplug device " + paths.name + ": " + testengine::LastErrorText());
   }
   std::cout << "device " << paths.name << " is unplugged\n";
