@@ -176,6 +176,8 @@ constexpr std::size_t kSector = 512;
 struct Case {
   Scenario scenario;
   std::size_t block_bytes = kWholeWrites;
+  // Each crash state is also opened with a crash part-way through that open.
+  bool crash_while_opening = false;
 };
 
 // gtest shows a failing case by this.
@@ -192,7 +194,7 @@ std::vector<Case> BoundedCases() {
 // Blocks of a sector give every state whole writes give, and more.
 std::vector<Case> EveryCase() {
   std::vector<Case> cases;
-  for (const Scenario& scenario : Scenarios()) cases.push_back({scenario, kSector});
+  for (const Scenario& scenario : Scenarios()) cases.push_back({scenario, kSector, true});
   return cases;
 }
 
@@ -203,6 +205,8 @@ struct Counts {
   std::size_t combinations = 0;
   std::size_t states = 0;
   std::size_t old_after_return = 0;
+  bool crashed_while_opening = false;
+  std::size_t while_opening = 0;
 };
 std::map<std::string, Counts>& CountsByOperation() {
   static std::map<std::string, Counts> counts;
@@ -216,7 +220,11 @@ class CrashStates : public ::testing::TestWithParam<Case> {
       std::cout << "crash states of " << operation << ": " << counts.states << " in "
                 << counts.scenarios << " scenario(s), " << counts.steps << " recorded steps, "
                 << counts.combinations << " combinations; after it returned, "
-                << counts.old_after_return << " show the old device\n";
+                << counts.old_after_return << " show the old device";
+      if (counts.crashed_while_opening) {
+        std::cout << "; and " << counts.while_opening << " more of a crash while opening one";
+      }
+      std::cout << "\n";
     }
     CountsByOperation().clear();
   }
@@ -244,6 +252,26 @@ class CrashStates : public ::testing::TestWithParam<Case> {
     if (show.status == 0) return shown;
     shown += Sim({"plug"}).output;
     return shown + Sim({"show"}).output;
+  }
+
+  // The open after a crash clears what the crash left: a crash during that
+  // open must show as the state it began in. Gives how many new states such
+  // crashes leave.
+  std::size_t CrashWhileOpening(const CrashState& state, const std::string& shown,
+                                int& reported) const {
+    crash::Materialize(state.tree, root_);
+    const Record opening = crash::RecordOperation(root_, [&] { Device::Open(paths_); });
+    for (const std::string& fault : opening.faults) ADD_FAILURE() << "not recorded: " << fault;
+    const Exploration again = crash::ExploreCrashStates(opening, GetParam().block_bytes);
+    for (const CrashState& next : again.states) {
+      const std::string now = Show(next.tree);
+      if (now == shown || ++reported > 3) continue;
+      ADD_FAILURE() << state.how << "\nthen, opening that, " << next.how << "\nleft:\n"
+                    << Describe(next.tree) << "\nshows:\n"
+                    << now << "\nand not, as before that open:\n"
+                    << shown;
+    }
+    return again.states.size() - 1;  // the first is the state it began in
   }
 
   void AddLeftovers() const {
@@ -299,9 +327,14 @@ TEST_P(CrashStates, ShowTheOldOrTheNewDevice) {
 
   const Exploration exploration = crash::ExploreCrashStates(record, GetParam().block_bytes);
   std::size_t old_after_return = 0;
+  std::size_t while_opening = 0;
   int reported = 0;
   for (const CrashState& state : exploration.states) {
     const std::string shown = Show(state.tree);
+    const bool old_or_new = shown == old_device || shown == new_device;
+    if (old_or_new && GetParam().crash_while_opening) {
+      while_opening += CrashWhileOpening(state, shown, reported);
+    }
     if (shown == new_device) continue;
     if (shown == old_device) {
       if (state.after_last_step) ++old_after_return;
@@ -315,7 +348,8 @@ TEST_P(CrashStates, ShowTheOldOrTheNewDevice) {
                   << old_device << "\nthe new one:\n"
                   << new_device;
   }
-  EXPECT_EQ(reported, 0) << "crash states that show neither the old nor the new device";
+  EXPECT_EQ(reported, 0) << "crash states that show neither the old nor the new device, or "
+                            "change what they show when an open is cut short";
   if (scenario.durable) {
     EXPECT_EQ(old_after_return, 0u) << "crash states after it returned that show the old device";
   }
@@ -323,13 +357,19 @@ TEST_P(CrashStates, ShowTheOldOrTheNewDevice) {
   std::cout << scenario.operation << " (" << scenario.name << "): " << record.steps.size()
             << " steps, " << exploration.combinations << " combinations, "
             << exploration.states.size() << " crash states; after it returned, " << old_after_return
-            << " show the old device\n";
+            << " show the old device";
+  if (GetParam().crash_while_opening) {
+    std::cout << "; and " << while_opening << " more of a crash while opening one";
+  }
+  std::cout << "\n";
   Counts& counts = CountsByOperation()[scenario.operation];
   ++counts.scenarios;
   counts.steps += record.steps.size();
   counts.combinations += exploration.combinations;
   counts.states += exploration.states.size();
   counts.old_after_return += old_after_return;
+  counts.crashed_while_opening |= GetParam().crash_while_opening;
+  counts.while_opening += while_opening;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
