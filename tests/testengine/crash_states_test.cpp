@@ -274,11 +274,13 @@ class CrashStates : public ::testing::TestWithParam<Case> {
     return again.states.size() - 1;  // the first is the state it began in
   }
 
+  // As a writer with process id 0, which no writer has, so no name of ours
+  // can meet them.
   void AddLeftovers() const {
     const std::filesystem::path store = paths_.store;
     const std::filesystem::path dir = paths_.dir;
-    WriteFile(dir / ".usbbt0.psr.tmp.4242.1", "&0108 = 654e 0077\n");
-    std::filesystem::create_hard_link(store, dir / ".usbbt0.psr.tmp.4242.2");
+    WriteFile(dir / ".usbbt0.psr.tmp.0.1", "&0108 = 654e 0077\n");
+    std::filesystem::create_hard_link(store, dir / ".usbbt0.psr.tmp.0.2");
   }
 
   bool Run(const Scenario& scenario) const {
