@@ -9,6 +9,8 @@
 # make monkey sends random X input to the real window for MONKEY_MINUTES (30) while
 #             other hands plug, unplug, take and release the headset
 #             (MONKEY_SEED repeats a run)
+# make crash-states  opens and shows the device in every state a power cut
+#             may leave while its store is written (make test runs a bounded set)
 # make windows builds the 32-bit Windows programs in build-win32/
 # make windows-roads  the Windows programs driven with X input under Wine
 # make dist   writes the release packages into dist/: the Windows zip, the
@@ -32,7 +34,7 @@ export JOBS
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: run build test check windows windows-test windows-roads dist dist-test fuzz bench soak monkey clean
+.PHONY: run build test check windows windows-test windows-roads dist dist-test fuzz bench soak monkey crash-states clean
 
 run:
 	@scripts/install-deps.sh run
@@ -101,6 +103,9 @@ monkey: build
 	python3 tests/e2e/monkey.py --tarvelle $(BUILD)/bin/tarvelle --sim $(BUILD)/bin/testengine-sim \
 	  --hands $(BUILD)/bin/ui_model_hands --examples examples --artifacts $(BUILD)/monkey \
 	  --seconds $$(( $(MONKEY_MINUTES) * 60 )) --seed $(MONKEY_SEED)
+
+crash-states: build
+	$(BUILD)/bin/testengine_crash_state_tests --gtest_filter='Every/*'
 
 clean:
 	rm -rf $(BUILD) $(WIN32_BUILD)

@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include <system_error>
 #include <utility>
 
 #include "file_io_native.h"
@@ -14,6 +15,16 @@ bool Changed(const FileState& before, const FileState& after, ChangeCheck check)
   if (check == ChangeCheck::kAny) return after != before || after.removed;
   return after.regular != before.regular || after.size != before.size ||
          after.written[0] != before.written[0] || after.written[1] != before.written[1];
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(FsPath(path), error);
 }
 
 }  // namespace
@@ -55,6 +66,21 @@ FileText ReadOpenFile(NativeFile file, std::size_t limit, ChangeCheck check) {
   if (used != size || Changed(*before, *after, check)) return {{}, "changed while being read"};
   text.resize(used);
   return {std::move(text), {}};
+}
+
+bool RemoveFile(const std::string& path) { return CurrentFileOps().remove(path.c_str()); }
+
+std::optional<std::string> MakeMissingDirectories(const std::string& dir) {
+  if (IsDirectory(dir)) return std::nullopt;
+  const std::filesystem::path parent = FsPath(dir).parent_path();
+  if (!parent.empty() && parent != FsPath(dir)) {
+    if (auto error = MakeMissingDirectories(Utf8Of(parent))) return error;
+  }
+  if (CurrentFileOps().make_dir(dir.c_str())) return std::nullopt;
+  const std::string error = LastErrorText();
+  // Someone else may have made it meanwhile.
+  if (IsDirectory(dir)) return std::nullopt;
+  return error;
 }
 
 const FileOps& CurrentFileOps() { return current_file_ops ? *current_file_ops : RealFileOps(); }

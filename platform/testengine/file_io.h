@@ -1,7 +1,8 @@
 // The device library's view of the file system: paths are UTF-8 on every
 // platform and meet the system only here (file_io_posix.cpp or
-// file_io_win32.cpp). The store writer's file operations are swappable so
-// tests can make each one fail, or change a file while it is read.
+// file_io_win32.cpp). Every change the store's writers make to the device
+// folder goes through FileOps, which tests swap to make each step fail, to
+// change a file while it is read, or to record the steps.
 #pragma once
 
 #include <cstddef>
@@ -112,14 +113,17 @@ std::optional<FileId> IdOf(NativeFile file);
 std::optional<FileId> IdAt(const std::string& path);
 
 bool PathExists(const std::string& path);
+// Through FileOps::remove.
 bool RemoveFile(const std::string& path);
+// Makes `dir` and each missing folder above it, through FileOps::make_dir,
+// each the user's own (0700 on POSIX; on Windows the parent's access rules,
+// which under %LOCALAPPDATA% are the user's alone): no one else may read a
+// device's store, let alone lock it. Gives why it could not, or nothing.
+std::optional<std::string> MakeMissingDirectories(const std::string& dir);
 #ifdef _WIN32
 // Renames unless `to` exists, and on the disk before it returns.
 bool RenameToFreeName(const std::string& from, const std::string& to);
 #endif
-// Makes the folder and any missing folder above it, each the user's own
-// (0700 on POSIX): no one else may read a device's store, let alone lock it.
-std::error_code CreatePrivateDirectories(const std::string& dir);
 // The names in a directory; none when it cannot be read.
 std::vector<std::string> DirectoryEntries(const std::string& dir);
 // The path for the standard library, which takes narrow paths in the ANSI
@@ -144,6 +148,8 @@ struct FileOps {
 #endif
   bool (*sync_dir)(const char* dir);  // makes its entries' changes last
   std::ptrdiff_t (*read)(NativeFile file, void* data, std::size_t size);
+  bool (*remove)(const char* path);
+  bool (*make_dir)(const char* path);  // one folder, whose parent exists
 };
 
 const FileOps& RealFileOps();

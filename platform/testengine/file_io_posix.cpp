@@ -48,12 +48,16 @@ bool Close(NativeFile file) { return ::close(file) == 0; }
 bool Link(const char* existing, const char* new_path) { return ::link(existing, new_path) == 0; }
 bool Rename(const char* from, const char* to) { return ::rename(from, to) == 0; }
 
+bool Remove(const char* path) { return ::unlink(path) == 0; }
+bool MakeDir(const char* path) { return ::mkdir(path, 0700) == 0; }
+
 bool SyncDir(const char* dir) {
   UniqueFile file(::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return file && ::fsync(file.get()) == 0;
 }
 
-constexpr FileOps kRealFileOps = {CreateTemp, Write, Sync, Close, Rename, Link, SyncDir, Read};
+constexpr FileOps kRealFileOps = {CreateTemp, Write,   Sync, Close,  Rename,
+                                  Link,       SyncDir, Read, Remove, MakeDir};
 
 }  // namespace
 
@@ -115,20 +119,6 @@ std::optional<FileId> IdAt(const std::string& path) {
 }
 
 bool PathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-
-std::error_code CreatePrivateDirectories(const std::string& dir) {
-  std::filesystem::path made;
-  for (const std::filesystem::path& part : std::filesystem::path(dir)) {
-    made /= part;
-    if (::mkdir(made.c_str(), 0700) == 0) continue;
-    if (errno != EEXIST) return {errno, std::generic_category()};
-    struct stat info;
-    if (::stat(made.c_str(), &info) != 0) return {errno, std::generic_category()};
-    if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
-  }
-  return {};
-}
 
 std::vector<std::string> DirectoryEntries(const std::string& dir) {
   std::vector<std::string> names;

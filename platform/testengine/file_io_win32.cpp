@@ -73,7 +73,10 @@ bool SyncDir(const char* dir) {
   return file && ::FlushFileBuffers(file.get()) != 0;
 }
 
-constexpr FileOps kRealFileOps = {CreateTemp, Write, Sync, Close, Rename, SyncDir, Read};
+bool Remove(const char* path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }
+bool MakeDir(const char* path) { return ::CreateDirectoryW(Wide(path).c_str(), nullptr) != 0; }
+
+constexpr FileOps kRealFileOps = {CreateTemp, Write, Sync, Close, Rename, SyncDir, Read, Remove, MakeDir};
 
 FileId IdFrom(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
@@ -152,18 +155,8 @@ bool PathExists(const std::string& path) {
   return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool RemoveFile(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }
-
 bool RenameToFreeName(const std::string& from, const std::string& to) {
   return ::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-// The folder inherits its parent's access rules, which under %LOCALAPPDATA%
-// are the user's alone.
-std::error_code CreatePrivateDirectories(const std::string& dir) {
-  std::error_code error;
-  std::filesystem::create_directories(FsPath(dir), error);
-  return error;
 }
 
 std::vector<std::string> DirectoryEntries(const std::string& dir) {

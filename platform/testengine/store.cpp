@@ -325,9 +325,7 @@ std::optional<std::string> MakeDirectories(const std::string& dir) {
     if (parent == path) break;
     path = std::move(parent);
   }
-  if (const std::error_code error = CreatePrivateDirectories(dir)) {
-    return "cannot create " + dir + ": " + error.message();
-  }
+  if (auto error = MakeMissingDirectories(dir)) return "cannot create " + dir + ": " + *error;
   // Each new one's name lasts once its parent is synced.
   for (const std::string& made : missing) {
     const std::string parent = ParentOf(made);
