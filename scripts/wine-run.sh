@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a 32-bit Windows program under Wine in a prefix of its own, quietly.
-# WINEPREFIX may be set by the caller. A new prefix is a 64-bit one, where
+# WINEPREFIX may be set by the caller, and WINE_LOGPIXELS the display scale,
+# in dots per inch, that a new prefix is made with (Wine's own is 96). A new prefix is a 64-bit one, where
 # Wine's own services (the desktop among them) run natively and only the
 # program under emulation, unless WINEARCH=win32 asks for a 32-bit one. On a
 # kernel that runs no 32-bit code, run it under scripts/with-i386.sh, which
@@ -32,6 +33,19 @@ stop_server() {
   WINEPREFIX=$1 /usr/lib/wine/wineserver -k 2>/dev/null 9>&- || true
   WINEPREFIX=$1 timeout 30 /usr/lib/wine/wineserver --wait 2>/dev/null 9>&- || true
 }
+# The scale as the desktop gives it to programs and as fonts are sized.
+logpixels_settings() {
+  local value
+  value=$(printf 'dword:%08x' "$WINE_LOGPIXELS")
+  printf 'Windows Registry Editor Version 5.00\n\n'
+  printf '[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=%s\n\n' "$value"
+  printf '[HKEY_CURRENT_CONFIG\\Software\\Fonts]\n"LogPixels"=%s\n' "$value"
+}
+# The scale a prefix was made with.
+prefix_dpi() {
+  sed -n 's/^"LogPixels"=dword:\([0-9a-f]*\)$/\1/p' "$1/tarvelle-dpi.reg" 2>/dev/null | head -n 1 |
+    { read -r hex && echo $((16#$hex)) || echo 96; }
+}
 try_prefix() {
   local new=$1.new
   rm -rf "$new"
@@ -42,6 +56,13 @@ try_prefix() {
   if ! WINEPREFIX=$new timeout 60 "$loader" regedit /S "$settings" >/dev/null 2>&1 9>&-; then
     stop_server "$new"
     return 1
+  fi
+  if [[ -n ${WINE_LOGPIXELS:-} ]]; then
+    logpixels_settings >"$new/tarvelle-dpi.reg"
+    if ! WINEPREFIX=$new timeout 60 "$loader" regedit /S "$new/tarvelle-dpi.reg" >/dev/null 2>&1 9>&-; then
+      stop_server "$new"
+      return 1
+    fi
   fi
   # The server writes the registry out when it ends, asked or not.
   WINEPREFIX=$new timeout 60 /usr/lib/wine/wineserver --wait 2>/dev/null 9>&- || stop_server "$new"
@@ -61,6 +82,10 @@ if [[ ! -d $WINEPREFIX ]]; then
     echo "wine-run: could not make the Wine prefix $WINEPREFIX" >&2
     exit 1
   fi
+fi
+if [[ -n ${WINE_LOGPIXELS:-} && $(prefix_dpi "$WINEPREFIX") != "$WINE_LOGPIXELS" ]]; then
+  echo "wine-run: $WINEPREFIX was made for $(prefix_dpi "$WINEPREFIX") dpi, not $WINE_LOGPIXELS; remove it" >&2
+  exit 1
 fi
 # Wine's services outlive the program. Started here, away from the caller's
 # output, they cannot hold its pipe open after the program ends; the server

@@ -158,6 +158,9 @@ void AppendForm(std::string& out, const TForm& form, const Backend& backend) {
   out += ", ";
   AppendBool(out, "visible", form.Visible);
   out += ", ";
+  // The scale the form's places and sizes, physical pixels, are drawn at.
+  AppendNumber(out, "dpi", form.CurrentPPI);
+  out += ", ";
   AppendRect(out, {client.x, client.y, form.ClientWidth, form.ClientHeight});
   out += ", \"controls\": ";
   AppendList(out, form.Controls(), [&](const TControl& control) { AppendControl(out, control, client); });

@@ -282,6 +282,9 @@ class TForm : public TComponent {
   TFont Font;
   int PixelsPerInch = 96;
   int TextHeight = 13;
+  // The display scale its geometry and font heights are in now, in pixels per
+  // inch. The layout gives them at 96; a backend on a scaled display scales them.
+  int CurrentPPI = 96;
   bool Enabled = true;  // a disabled form takes no clicks
   bool Visible = false;
   TMainMenu* Menu = nullptr;
@@ -289,6 +292,9 @@ class TForm : public TComponent {
 
   // Its controls in layout order.
   std::vector<TControl*> Controls() const;
+  // Scales the client area, every control's place and size, and every font
+  // height from CurrentPPI to NewPPI, as the Win32 MulDiv rounds.
+  void ScaleForPPI(int NewPPI);
   // Whether it has been shown before: poScreenCenter applies to the first showing only.
   bool HasBeenShown() const { return shown_before_; }
 
@@ -379,6 +385,11 @@ bool FileExists(const UnicodeString& FileName);
 char16_t UserDecimalSeparator();
 
 namespace vcl {
+
+// number * numerator / denominator, rounded half away from zero as the Win32
+// function of that name rounds; -1 when the denominator is 0 or the result
+// does not fit.
+int MulDiv(int number, int numerator, int denominator);
 
 // The bytes embedded under this name with vcl_embed_resource, or nothing.
 std::optional<std::string_view> FindResource(std::string_view name);

@@ -2,9 +2,11 @@
 """End-to-end roads: the real tarvelle, the real simulated library, a device
 folder of the road's own, and only real X input.
 
-    roads.py --tarvelle BIN --sim BIN --examples DIR --artifacts DIR [--wine WINE_RUN] ROAD...
+    roads.py --tarvelle BIN --sim BIN --examples DIR --artifacts DIR [--wine WINE_RUN] [--dpi DPI] ROAD...
 
 With --wine, both programs are Windows programs, started through WINE_RUN.
+With --dpi, every window must say it is drawn at that display scale, and be
+on the screen as large as it says.
 """
 import argparse
 import os
@@ -57,7 +59,20 @@ class Road:
         app = Tarvelle(self.options.tarvelle, self.session, self.home, self.home.parent / f"state-{tag}.json",
                        codepage, self.platform)
         self.apps.append(app)
+        if self.options.dpi:
+            self.check_scale(app, "Form1")
         return app
+
+    def check_scale(self, app, form):
+        """The form says it is at the road's scale, and its window's client area on the screen is as large as
+        the automation file says: the places the road clicks at are the scaled ones."""
+        shown = app.form(form)
+        assert shown["dpi"] == self.options.dpi, f"{form} is at {shown['dpi']} dpi, not {self.options.dpi}"
+        # The window on the screen holds the menu bar above the client area.
+        x, y, width, height, *_ = app._window(shown["caption"])
+        on_screen = (x, width, y + height)
+        said = (shown["x"], shown["width"], shown["y"] + shown["height"])
+        assert on_screen == said, f"{form}'s left, width and bottom are {on_screen} on the screen, {said} in the file"
 
     def open_file(self, app, name, folder=None, shown=None):
         app.click("Form1", "Button2")
@@ -74,6 +89,12 @@ class Road:
         artifacts.mkdir(parents=True, exist_ok=True)
         app.screenshot(artifacts / f"e2e-{self.name}-{step}.png")
 
+    def window_shot(self, app, form, step):
+        """The form's window alone, with its frame."""
+        artifacts = pathlib.Path(self.options.artifacts)
+        artifacts.mkdir(parents=True, exist_ok=True)
+        app.window_screenshot(app.form(form)["caption"], artifacts / f"e2e-{self.name}-{step}-window.png")
+
 
 def typical(road):
     road.sim("plug")
@@ -84,9 +105,13 @@ def typical(road):
     app.wait(lambda s: app.status() == MERGE_SUCCEEDED, "the merge")
     assert not app.control("Form1", "Button3")["enabled"]
     assert app.control("Form1", "Button1")["enabled"]
+    road.window_shot(app, "Form1", "merged")
     app.pick("F1", "ReadInfo1")
     app.wait(lambda s: app.form("Form3")["visible"], "the Device Info dialog")
+    if road.options.dpi:
+        road.check_scale(app, "Form3")
     road.shot(app, "device-info")
+    road.window_shot(app, "Form3", "device-info")
     shown = [app.text("Form3", name) for name in ("Edit1", "Edit2", "Edit3", "Edit4", "Edit5")]
     assert shown == ["Tarvelle Demo", "1234", "56", "789ABC", "9"], shown
     assert not app.control("Form3", "CheckBox1")["checked"]
@@ -261,6 +286,7 @@ def main():
     for option in ("--tarvelle", "--sim", "--examples", "--artifacts"):
         parser.add_argument(option, required=True)
     parser.add_argument("--wine")
+    parser.add_argument("--dpi", type=int)
     parser.add_argument("roads", nargs="+", choices=sorted(ROADS))
     options = parser.parse_args()
     with XSession() as session:

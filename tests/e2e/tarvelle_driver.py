@@ -180,6 +180,14 @@ class Tarvelle:
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", str(path)], env=self.session.env, check=True, timeout=20)
 
+    def window_screenshot(self, title, path):
+        """The window with this title and the window manager's frame around it, cut from the screen."""
+        x, y, width, height, left, right, top = self._window(title)
+        # The frame's bottom edge is as thick as its sides.
+        crop = f"{width + left + right}x{height + top + left}+{x - left}+{y - top}"
+        subprocess.run(["import", "-window", "root", "-crop", crop, "+repage", str(path)], env=self.session.env,
+                       check=True, timeout=20)
+
     def wait_exit(self):
         return self.process.wait(timeout=self.step_timeout)
 

@@ -68,7 +68,7 @@ TEST_F(AutomationTest, AfterAClickTheFileShowsTheNewState) {
   headless::Click(*SampleForm->CheckBox1);
   EXPECT_EQ(State(),
             "{\"forms\": [{\"name\": \"SampleForm\", \"class\": \"TSampleForm\", \"caption\": \"Sample\", "
-            "\"visible\": true, \"x\": 12, \"y\": 34, \"width\": 479, \"height\": 215, \"controls\": ["
+            "\"visible\": true, \"dpi\": 96, \"x\": 12, \"y\": 34, \"width\": 479, \"height\": 215, \"controls\": ["
             "{\"name\": \"Label1\", \"class\": \"TLabel\", \"text\": \"Connected to the headset\", \"enabled\": true, "
             "\"visible\": true, \"checked\": false, \"x\": 20, \"y\": 50, \"width\": 369, \"height\": 19}, "
             "{\"name\": \"Edit1\", \"class\": \"TEdit\", \"text\": \"\", \"enabled\": true, "
@@ -93,6 +93,19 @@ TEST_F(AutomationTest, AfterAClickTheFileShowsTheNewState) {
 TEST_F(AutomationTest, HidingAFormIsWrittenAtOnce) {
   SampleForm->Hide();
   EXPECT_NE(State().find("\"caption\": \"Sample\", \"visible\": false"), std::string::npos);
+}
+
+TEST_F(AutomationTest, ScaledFormTellsItsDpiWithItsPlacesInPhysicalPixels) {
+  SampleForm->ScaleForPPI(144);
+  SampleForm->Hide();
+  const std::string state = State();
+  EXPECT_NE(state.find("\"visible\": false, \"dpi\": 144, \"x\": 12, \"y\": 34, \"width\": 719, \"height\": 323"),
+            std::string::npos)
+      << state;
+  EXPECT_NE(state.find("\"text\": \"Connect\", \"enabled\": true, \"visible\": true, \"checked\": false, "
+                       "\"x\": 24, \"y\": 205, \"width\": 278, \"height\": 62}"),
+            std::string::npos)
+      << state;
 }
 
 TEST_F(AutomationTest, MessageBoxIsInTheFileOnlyWhileItIsOpen) {

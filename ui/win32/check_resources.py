@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks the resources of a built Windows program: the icon group MAINICON
 in 16, 32, 48 and 64 pixels of 32 bits; the manifest (resource 1 of type
-24) asking for common controls 6.0.0.0 of the program's own architecture and
-asInvoker; and the version resource, whose strings in the language it
+24) asking for common controls 6.0.0.0 of the program's own architecture,
+asInvoker, per-monitor DPI awareness (dpiAwareness PerMonitorV2, dpiAware
+true/pm for the Windows versions before it) and naming Windows 7, 8, 8.1 and
+10 as supported; and the version resource, whose strings in the language it
 announces name the product "Tarvelle", the file "tarvelle.exe" and describe
 it, and whose file and product versions, as numbers and as text, are all
 VERSION (when given) or all the same. Reads the PE file itself; needs
@@ -12,11 +14,26 @@ usage: check_resources.py PROGRAM.exe [VERSION]
 """
 import struct
 import sys
+from xml.etree import ElementTree
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
 MACHINES = {0x14C: "x86", 0x8664: "amd64"}
 ICON_SIZES = {16, 32, 48, 64}
+
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+SETTINGS_2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+# Per-monitor awareness came with 8.1; the later versions count it only for
+# a program that names them.
+SUPPORTED_OS = {
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10",
+}
 
 
 class Pe:
@@ -129,6 +146,43 @@ def check_version(resource, version):
     return problems
 
 
+def element_text(element):
+    return (element.text or "").strip() if element is not None else None
+
+
+def check_manifest(manifest, arch):
+    """What the manifest's XML lacks of what the program needs."""
+    try:
+        root = ElementTree.fromstring(manifest)
+    except ElementTree.ParseError as error:
+        return [f"the manifest is not XML: {error}"]
+    problems = []
+    controls = {"name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
+                "publicKeyToken": "6595b64144ccf1df", "processorArchitecture": arch}
+    identities = root.findall(f"{ASM_V1}dependency/{ASM_V1}dependentAssembly/{ASM_V1}assemblyIdentity")
+    if not any(all(identity.get(key) == value for key, value in controls.items()) for identity in identities):
+        problems.append(f"the manifest does not ask for the common controls 6.0.0.0 for {arch}")
+    level = root.find(f"{ASM_V3}trustInfo/{ASM_V3}security/{ASM_V3}requestedPrivileges/"
+                      f"{ASM_V3}requestedExecutionLevel")
+    if level is None or level.get("level") != "asInvoker" or level.get("uiAccess") != "false":
+        problems.append('the manifest does not ask for level="asInvoker" uiAccess="false"')
+    settings = f"{ASM_V3}application/{ASM_V3}windowsSettings/"
+    aware = element_text(root.find(f"{settings}{SETTINGS_2005}dpiAware"))
+    if aware is None or aware.lower() != "true/pm":
+        problems.append(f"the manifest's dpiAware is {aware!r}, not 'true/pm'")
+    # Windows takes the first value of the list that it knows.
+    awareness = element_text(root.find(f"{settings}{SETTINGS_2016}dpiAwareness"))
+    first = awareness.split(",")[0].strip() if awareness is not None else None
+    if first is None or first.lower() != "permonitorv2":
+        problems.append(f"the manifest's dpiAwareness is {awareness!r}, not 'PerMonitorV2'")
+    supported = {os.get("Id", "").lower() for os in
+                 root.findall(f"{COMPATIBILITY}compatibility/{COMPATIBILITY}application/{COMPATIBILITY}supportedOS")}
+    for guid, name in SUPPORTED_OS.items():
+        if guid not in supported:
+            problems.append(f"the manifest does not name {name} as supported")
+    return problems
+
+
 def check(program, version=None):
     with open(program, "rb") as f:
         pe = Pe(f.read())
@@ -147,13 +201,11 @@ def check(program, version=None):
                 problems.append(f"MAINICON entry {i}: {width}x{height}, {bits} bits, icon {icon_id}")
         if sizes != ICON_SIZES:
             problems.append(f"MAINICON sizes {sorted(sizes)}, not {sorted(ICON_SIZES)}")
-    manifest = resources.get((RT_MANIFEST, 1), b"").decode("utf-8", "replace")
-    arch = MACHINES.get(pe.machine, "?")
-    for wanted in ['name="Microsoft.Windows.Common-Controls"', 'version="6.0.0.0"',
-                   'publicKeyToken="6595b64144ccf1df"', f'processorArchitecture="{arch}"',
-                   'level="asInvoker"', 'uiAccess="false"']:
-        if wanted not in manifest:
-            problems.append(f"the manifest lacks {wanted}")
+    manifest = resources.get((RT_MANIFEST, 1))
+    if manifest is None:
+        problems.append("no manifest")
+    else:
+        problems += check_manifest(manifest, MACHINES.get(pe.machine, "?"))
     problems += check_version(resources.get((RT_VERSION, 1)), version)
     return problems
 

@@ -175,12 +175,14 @@ class CheckBoxView final : public ControlView {
 };
 
 // Placed by the model, not by itself: along the bottom of the client area,
-// the whole width, in the system's font.
+// the whole width, in the system's font for the form's DPI.
 class StatusBarView final : public ControlView {
  public:
   StatusBarView(TStatusBar& bar, HWND parent, int id)
       : ControlView(bar, CreateChild(STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE, 0, parent, id)), bar_(bar) {}
-  void Refresh(GdiCache&) override {
+  void Refresh(GdiCache& gdi) override {
+    const TForm* form = bar_.ParentForm();
+    SyncFont(gdi.StatusFont(form != nullptr ? form->CurrentPPI : USER_DEFAULT_SCREEN_DPI));
     if (!simple_ || *simple_ != bar_.SimplePanel) {
       simple_ = bar_.SimplePanel;
       ::SendMessageW(window_, SB_SIMPLE, bar_.SimplePanel, 0);
@@ -190,7 +192,6 @@ class StatusBarView final : public ControlView {
       const std::wstring text = Wide(text_);
       ::SendMessageW(window_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
     }
-    const TForm* form = bar_.ParentForm();
     SyncBounds(0, bar_.Top, form != nullptr ? form->ClientWidth : bar_.Width, bar_.Height);
     SyncState();
   }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "dpi.h"
 #include "frame.h"
 
 namespace vcl::win32 {
@@ -79,6 +80,9 @@ FormWindow::FormWindow(TForm& form, HWND owner, GdiCache& gdi) : form_(form), gd
     if (menu_) ::DestroyMenu(menu_->Handle());
     throw std::runtime_error("cannot create the window of " + ansi::ToUtf8(form_.Name));
   }
+  // The layout is at 96 dpi; the monitor the window opens on may have
+  // another scale. The controls are placed at their first refresh.
+  form_.ScaleForPPI(WindowDpi(window_));
   int id = kFirstControlId;
   for (TControl* control : InTabOrder(form_.Controls())) controls_.push_back(MakeControlView(*control, window_, id++));
   FitClientArea();
@@ -144,6 +148,9 @@ LRESULT FormWindow::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         }
       }
       break;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_MOVE:
       // The window manager places new windows after they map; drivers that
       // click at the automation file's places need the final place.
@@ -186,6 +193,16 @@ void FormWindow::OnActivate(bool active) {
     focus_ = ::GetNextDlgTabItem(window_, nullptr, FALSE);
   }
   if (focus_ != nullptr) ::SetFocus(focus_);
+}
+
+// Moved to a monitor of another scale: the system suggests the frame there;
+// the controls and fonts follow the model, scaled anew.
+void FormWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  form_.ScaleForPPI(dpi);
+  ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, Width(suggested), Height(suggested),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  Refresh();
+  ModelChanged();
 }
 
 ControlView* FormWindow::ViewOf(HWND control) const {

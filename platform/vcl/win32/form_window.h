@@ -41,6 +41,7 @@ class FormWindow {
   LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void OnCommand(WPARAM wparam, LPARAM lparam);
   void OnActivate(bool active);
+  void OnDpiChanged(int dpi, const RECT& suggested);
   ControlView* ViewOf(HWND control) const;
   void FitClientArea() const;
   void Place() const;

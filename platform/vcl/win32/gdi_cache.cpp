@@ -1,11 +1,13 @@
 #include "gdi_cache.h"
 
+#include "dpi.h"
 #include "frame.h"
 
 namespace vcl::win32 {
 
 GdiCache::~GdiCache() {
   for (const auto& [key, font] : fonts_) ::DeleteObject(font);
+  for (const auto& [dpi, font] : status_fonts_) ::DeleteObject(font);
   for (const auto& [color, brush] : brushes_) ::DeleteObject(brush);
 }
 
@@ -16,6 +18,15 @@ HFONT GdiCache::Font(const TFont& font) {
   auto [entry, created] = fonts_.try_emplace(key, nullptr);
   if (created) {
     const LOGFONTW log = LogFontOf(font);
+    entry->second = ::CreateFontIndirectW(&log);
+  }
+  return entry->second;
+}
+
+HFONT GdiCache::StatusFont(int dpi) {
+  auto [entry, created] = status_fonts_.try_emplace(dpi, nullptr);
+  if (created) {
+    const LOGFONTW log = StatusFontAt(dpi);
     entry->second = ::CreateFontIndirectW(&log);
   }
   return entry->second;

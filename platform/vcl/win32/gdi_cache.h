@@ -18,12 +18,15 @@ class GdiCache {
   GdiCache& operator=(const GdiCache&) = delete;
 
   HFONT Font(const TFont& font);
+  // The system's status bar font at this DPI.
+  HFONT StatusFont(int dpi);
   // System colours give the system's own brush, which is never freed.
   HBRUSH Brush(TColor color);
 
  private:
   using FontKey = std::tuple<UnicodeString, int, int, int>;
   std::map<FontKey, HFONT> fonts_;
+  std::map<int, HFONT> status_fonts_;
   std::map<TColor, HBRUSH> brushes_;
 };
 

@@ -1,0 +1,121 @@
+// Display scaling in the model: the rounding, and a form scaled from one
+// scale to another.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Sample.h"
+#include "headless_reset.h"
+#include "vcl.h"
+#ifdef _WIN32
+#include "windows_api.h"
+#endif
+
+namespace {
+
+struct MulDivCase {
+  int number;
+  int numerator;
+  int denominator;
+  int result;
+};
+
+class MulDivTest : public ::testing::TestWithParam<MulDivCase> {};
+
+TEST_P(MulDivTest, RoundsHalfAwayFromZero) {
+  const MulDivCase& c = GetParam();
+  EXPECT_EQ(vcl::MulDiv(c.number, c.numerator, c.denominator), c.result);
+#ifdef _WIN32
+  // The system's own function is the reference.
+  EXPECT_EQ(::MulDiv(c.number, c.numerator, c.denominator), c.result);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MulDivTest,
+                         ::testing::Values(MulDivCase{479, 144, 96, 719},  // 718.5
+                                           MulDivCase{215, 144, 96, 323},  // 322.5
+                                           MulDivCase{425, 144, 96, 638},  // 637.5
+                                           MulDivCase{233, 144, 96, 350},  // 349.5
+                                           MulDivCase{479, 120, 96, 599},  // 598.75
+                                           MulDivCase{17, 120, 96, 21},    // 21.25
+                                           MulDivCase{-16, 144, 96, -24},
+                                           MulDivCase{-11, 144, 96, -17},  // -16.5
+                                           MulDivCase{-11, -144, 96, 17},
+                                           MulDivCase{11, 144, -96, -17},
+                                           MulDivCase{1, 1, 3, 0},
+                                           MulDivCase{2, 1, 3, 1},
+                                           MulDivCase{0, 144, 96, 0},
+                                           MulDivCase{5, 7, 0, -1},
+                                           MulDivCase{0x40000000, 4, 2, -1}));  // 2^31 does not fit
+
+// The sample form's geometry: client area, then each control's place and
+// size and font height, in layout order.
+std::vector<int> Geometry(const TForm& form) {
+  std::vector<int> values{form.ClientWidth, form.ClientHeight, form.Font.Height};
+  for (const TControl* control : form.Controls()) {
+    values.insert(values.end(), {control->Left, control->Top, control->Width, control->Height, control->Font.Height});
+  }
+  return values;
+}
+
+class FormScalingTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    vcl::test::ResetHeadless();
+    Application->CreateForm(SampleForm);
+    designed_ = Geometry(*SampleForm);
+  }
+  void TearDown() override {
+    vcl::test::ResetHeadless();
+    SampleForm = nullptr;
+  }
+
+  std::vector<int> designed_;
+};
+
+TEST_P(FormScalingTest, EveryPlaceSizeAndFontHeightIsTheLayoutsTimesDpiOver96) {
+  const int dpi = GetParam();
+  SampleForm->ScaleForPPI(dpi);
+  std::vector<int> expected;
+  for (const int value : designed_) expected.push_back(vcl::MulDiv(value, dpi, 96));
+  EXPECT_EQ(Geometry(*SampleForm), expected);
+  EXPECT_EQ(SampleForm->CurrentPPI, dpi);
+}
+
+TEST_P(FormScalingTest, ScalingBackTo96GivesTheLayoutAgain) {
+  SampleForm->ScaleForPPI(GetParam());
+  SampleForm->ScaleForPPI(96);
+  EXPECT_EQ(Geometry(*SampleForm), designed_);
+  EXPECT_EQ(SampleForm->CurrentPPI, 96);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, FormScalingTest, ::testing::Values(96, 120, 144, 192));
+
+TEST(FormScaling, The144DpiSampleFormMatchesItsFigures) {
+  vcl::test::ResetHeadless();
+  Application->CreateForm(SampleForm);
+  SampleForm->ScaleForPPI(144);
+  EXPECT_EQ(SampleForm->ClientWidth, 719);
+  EXPECT_EQ(SampleForm->ClientHeight, 323);
+  EXPECT_EQ(SampleForm->Font.Height, -24);
+  EXPECT_EQ(SampleForm->Button1->Left, 12);
+  EXPECT_EQ(SampleForm->Button1->Top, 171);
+  EXPECT_EQ(SampleForm->Button1->Width, 278);  // 277.5
+  EXPECT_EQ(SampleForm->CheckBox1->Height, 26);  // 25.5
+  EXPECT_EQ(SampleForm->Label1->Font.Height, -24);
+  vcl::test::ResetHeadless();
+  SampleForm = nullptr;
+}
+
+TEST(FormScaling, ANonPositiveScaleChangesNothing) {
+  vcl::test::ResetHeadless();
+  Application->CreateForm(SampleForm);
+  const std::vector<int> designed = Geometry(*SampleForm);
+  SampleForm->ScaleForPPI(0);
+  EXPECT_EQ(Geometry(*SampleForm), designed);
+  EXPECT_EQ(SampleForm->CurrentPPI, 96);
+  vcl::test::ResetHeadless();
+  SampleForm = nullptr;
+}
+
+}  // namespace
