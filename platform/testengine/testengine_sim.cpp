@@ -38,6 +38,7 @@ constexpr std::string_view kDefaultDevice = "usbbt0";
 
 constexpr std::string_view kUsage =
     R"(usage: testengine-sim [--device NAME] COMMAND [ARGS]
+       testengine-sim --help | -h
 
 Plays the hands that plug in a simulated headset. NAME defaults to usbbt0.
 KEY, WORD and CODE are hex, with or without 0x.

@@ -3,11 +3,15 @@
 # - SHA256SUMS lists the three packages, and they match it;
 # - each zip holds exactly its files;
 # - the program in its zip carries the project's version;
-# - lintian finds no error in the Debian package;
+# - lintian finds nothing in the Debian package, pedantic and informational
+#   findings included, but what its overrides, each with a reason, allow;
 # - in a brand-new Debian root the package installs, its program finds every
-#   library, its desktop entry is valid, and it walks the typical road;
+#   library, its desktop entry is valid, man shows its two manual pages,
+#   and it walks the typical road;
 # - the program from its zip, unpacked in a fresh folder with the simulator
-#   kit, walks the typical road under Wine.
+#   kit, walks the typical road under Wine;
+# - two builds of HEAD in brand-new Debian roots, made differently, give the
+#   same packages (tests/dist/rebuild_test.sh).
 # Needs root, for the Debian root.
 #   tests/dist/dist_test.sh DIST
 set -euo pipefail
@@ -51,7 +55,12 @@ unzip -q -j "$dist/$program" tarvelle.exe -d "$folder"
 python3 "$repo/ui/win32/check_resources.py" "$folder/tarvelle.exe" "$version"
 
 echo "dist-test: lintian"
-lintian --fail-on error "$dist/$package"
+# Every override the package carries comes with its reason: a comment over it.
+dpkg-deb --fsys-tarfile "$dist/$package" | tar -xO ./usr/share/lintian/overrides/tarvelle |
+  awk '/^#/ {reason = 1; next} /^[[:space:]]*$/ {reason = 0; next}
+       !reason {print "dist-test: the lintian override \"" $0 "\" gives no reason"; bad = 1}
+       END {exit bad}' >&2
+lintian --pedantic --display-info --show-overrides --fail-on error,warning,info,pedantic "$dist/$package"
 
 echo "dist-test: the Debian package in a brand-new Debian root"
 root=$scratch/root
@@ -74,5 +83,8 @@ wine_road() {
 # A second try, as for every road on a real display: a loaded machine can
 # lose an X input, and Wine under emulation more often.
 wine_road || wine_road
+
+echo "dist-test: the same packages from two builds in brand-new Debian roots"
+"$repo/tests/dist/rebuild_test.sh"
 
 echo "dist-test: all passed"
