@@ -13,15 +13,32 @@ commit=$(git -C "$repo" rev-parse HEAD)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarvelle-rebuild.XXXXXX")
 trap 'debian_root_unmount; rm -rf --one-file-system "$scratch"' EXIT
 
+# A brand-new root with what `make dist` needs and what the builds vary by:
+# faketime, locales and useradd. The second build's root is a copy of it,
+# taken before either build, so the two roots are alike and the packages are
+# fetched and installed once.
+prepare_roots() {
+  local root=$scratch/root-1 start=$SECONDS
+  debian_root_create "$root" ca-certificates,git,make,passwd,locales,faketime
+  debian_root_mount "$root"
+  mkdir -p "$root/tmp/deps/scripts"
+  cp "$repo/scripts/install-deps.sh" "$root/tmp/deps/scripts/"
+  chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+    /tmp/deps/scripts/install-deps.sh dist
+  rm -rf "$root/tmp/deps"
+  debian_root_unmount
+  cp -a "$root" "$scratch/root-2"
+  echo "dist-test: the two roots took $((SECONDS - start)) s"
+}
+
 # build NUMBER CLONE USER HOME TZ LOCALE UMASK CLOCK: the packages of HEAD,
-# built in a new root by USER (whose home is HOME) in CLONE, into
+# built in root NUMBER by USER (whose home is HOME) in CLONE, into
 # $scratch/build-NUMBER. CLOCK is how far faketime moves the build's clock
 # ("+0" leaves it).
 build() {
   local number=$1 clone=$2 user=$3 home=$4 tz=$5 locale=$6 umask=$7 clock=$8
   local root=$scratch/root-$number start=$SECONDS
   echo "dist-test: build $number: $clone, user $user in $home, TZ=$tz, $locale, umask $umask, clock $clock"
-  debian_root_create "$root" ca-certificates,git,make,passwd,locales,faketime
   debian_root_mount "$root"
   if [ "${locale%%.*}" != C ]; then
     echo "$locale ${locale#*.}" >>"$root/etc/locale.gen"
@@ -32,9 +49,6 @@ build() {
   git clone -q --no-local "$repo" "$root$clone"
   git -C "$root$clone" checkout -q "$commit"
   chroot "$root" chown -R "$user:" "$clone"
-  # The packages the build needs, as root; the build itself as the user.
-  chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-    "$clone/scripts/install-deps.sh" dist
   chroot --userspec="$user:$user" "$root" env -i HOME="$home" USER="$user" LOGNAME="$user" \
     PATH=/usr/bin:/bin TZ="$tz" LANG="$locale" LC_ALL="$locale" LANGUAGE="${locale%%.*}" \
     bash -c 'umask "$1" && cd "$2" && faketime -f "$3" make --no-print-directory dist JOBS="$4" >dist.log 2>&1 ||
@@ -48,6 +62,7 @@ build() {
   cat "$scratch/build-$number/SHA256SUMS"
 }
 
+prepare_roots
 build 1 /build/tarvelle builder /home/builder GMT+12 C.UTF-8 0022 +0
 build 2 /srv/rebuild/second-clone/tarvelle-src rebuilder-2 /var/tmp/elsewhere/home GMT-14 fr_CH.UTF-8 0002 +15h
 
