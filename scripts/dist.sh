@@ -15,10 +15,10 @@ fi
 export LC_ALL=C
 here=$(cd "$(dirname "$0")" && pwd)
 
-# CPack packs the files with the times and in the order the build left
-# them; dpkg-deb, given CPack's control files, packs them in name order,
-# owned by root, every time SOURCE_DATE_EPOCH, and every mode as the umask
-# 022 gives it.
+# CPack stamps the entries with SOURCE_DATE_EPOCH but takes their order and
+# modes from the staged files; dpkg-deb, given CPack's control files, packs
+# them in name order, owned by root, with the modes the umask 022 gives, and
+# every time SOURCE_DATE_EPOCH.
 repack_deb() {
   local deb=$1 tree=$1.tree
   rm -rf "$tree"

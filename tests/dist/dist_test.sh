@@ -25,7 +25,9 @@ package=tarvelle_$version-1_amd64.deb
 
 . "$repo/scripts/debian-root.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarvelle-dist-test.XXXXXX")
-trap 'debian_root_unmount; rm -rf --one-file-system "$scratch"' EXIT
+# Wine's server outlives the programs it served; it ends before its prefix goes.
+trap 'WINEPREFIX=$scratch/wine /usr/lib/wine/wineserver -k 2>/dev/null || true
+      debian_root_unmount; rm -rf --one-file-system "$scratch"' EXIT
 
 # same WHAT EXPECTED FOUND: fails, showing the difference, unless the two
 # lists are the same.
@@ -60,7 +62,14 @@ dpkg-deb --fsys-tarfile "$dist/$package" | tar -xO ./usr/share/lintian/overrides
   awk '/^#/ {reason = 1; next} /^[[:space:]]*$/ {reason = 0; next}
        !reason {print "dist-test: the lintian override \"" $0 "\" gives no reason"; bad = 1}
        END {exit bad}' >&2
-lintian --pedantic --display-info --show-overrides --fail-on error,warning,info,pedantic "$dist/$package"
+# Shown with their reasons, the overridden findings (O:) pass; any other
+# finding, of any level, fails.
+findings=$(lintian --pedantic --display-info --display-experimental --show-overrides --fail-on none "$dist/$package")
+echo "$findings"
+if grep -q '^[EWIPX]: ' <<<"$findings"; then
+  echo "dist-test: lintian reports what no override allows (E:, W:, I:, P: or X: above)" >&2
+  exit 1
+fi
 
 echo "dist-test: the Debian package in a brand-new Debian root"
 root=$scratch/root
@@ -80,6 +89,10 @@ wine_road() {
     --tarvelle "$folder/tarvelle.exe" --sim "$folder/testengine-sim.exe" --examples "$folder/examples" \
     --artifacts "$scratch/artifacts" typical
 }
+# The prefix is made first: the road's time limit for each step leaves no
+# room for making it on a loaded machine.
+WINEPREFIX=$scratch/wine "$repo/scripts/with-i386.sh" "$repo/scripts/wine-run.sh" "$folder/testengine-sim.exe" \
+  --help >/dev/null
 # A second try, as for every road on a real display: a loaded machine can
 # lose an X input, and Wine under emulation more often.
 wine_road || wine_road
