@@ -74,6 +74,11 @@ def help_commands(usage):
     return commands
 
 
+def options_in(text):
+    """The options a text names: --word or -letter, not inside a word."""
+    return set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*)", text))
+
+
 def check_sim(sim, manual_path):
     usage = subprocess.run([sim, "--help"], check=True, capture_output=True, text=True).stdout
     manual = open(manual_path, encoding="utf-8").read()
@@ -86,7 +91,6 @@ def check_sim(sim, manual_path):
     for command, synopsis in expected.items():
         if command in documented and documented[command] != synopsis:
             failures.append(f"{command}: --help gives '{synopsis}', the manual '{documented[command]}'")
-    options_in = lambda text: set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*)", text))
     help_options = options_in(usage)
     manual_options = options_in(plain(manual))
     for option in sorted(help_options - manual_options):
