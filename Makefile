@@ -15,7 +15,9 @@
 # make windows-roads  the Windows programs driven with X input under Wine
 # make dist   writes the release packages into dist/: the Windows zip, the
 #             Windows simulator kit, the Debian package, and their SHA256SUMS
-# make dist-test  checks those packages, the Debian one in a brand-new Debian root
+# make dist-test  checks those packages, the Debian one in a brand-new Debian root,
+#             and that two builds of HEAD in brand-new Debian roots, made
+#             differently, give the same bytes
 # Each first installs the Debian packages it needs (scripts/install-deps.sh).
 BUILD ?= build
 WIN32_BUILD ?= build-win32
@@ -76,10 +78,14 @@ windows-roads: windows
 
 # Release builds of their own, without the test suites. Under the prefix /usr
 # the device library's folder is /usr/lib/<multiarch>/tarvelle, private, so
-# the package needs no ldconfig call.
+# the package needs no ldconfig call. Every time in the packages is the last
+# commit's, unless SOURCE_DATE_EPOCH is set; the programs are linked with
+# their installed RPATH, so that none carries the build's.
+dist: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 dist:
 	@scripts/install-deps.sh dist
-	$(CONFIGURE) -B $(DIST_BUILD) -DTARVELLE_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
+	$(CONFIGURE) -B $(DIST_BUILD) -DTARVELLE_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON
 	cmake --build $(DIST_BUILD) -j $(JOBS)
 	cmake -S . -B $(DIST_WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DTARVELLE_TESTS=OFF

@@ -3,6 +3,8 @@
 # No runtime DLLs to ship beside the programs: the C++ runtime, libgcc and
 # winpthread are linked in.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# No link time in the programs' headers: rebuilt, they are the same bytes.
+add_link_options(LINKER:--no-insert-timestamp)
 # Unicode Win32 calls by default, and no min/max macros over std::min.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 # Windows builds have their own window backend; FLTK is for X.

@@ -32,9 +32,11 @@ fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 # with dpkg-shlibdeps, and finds its programs with file.
 dist=(dpkg-dev file)
 # Their checks: the zips' contents, the Windows road under Wine (with the
-# 64-bit wineserver, which runs natively), lintian, and a brand-new Debian
-# root for the package, which needs mount.
-dist_test=(unzip lintian mmdebstrap mount xvfb openbox xdotool x11-utils xclip imagemagick wine64)
+# 64-bit wineserver, which runs natively), lintian, brand-new Debian roots
+# for the package and for two builds from clones of the repository, which
+# need mount, and diffoscope for what those builds give differently.
+dist_test=(unzip lintian mmdebstrap mount git diffoscope-minimal xvfb openbox xdotool x11-utils xclip imagemagick
+  wine64)
 
 packages=("${base[@]}")
 locales_needed=0

@@ -37,6 +37,7 @@ constexpr std::string_view kDefaultDevice = "usbbt0";
 
 constexpr std::string_view kUsage =
     R"(usage: testengine-sim [--device NAME] COMMAND [ARGS]
+       testengine-sim --help | -h
 
 Plays the hands that plug in a simulated headset. NAME is 1 to 32 of a-z
 and 0-9, not one Windows keeps for a device (con, nul, aux, prn, com1 to

@@ -3,11 +3,15 @@
 # - SHA256SUMS lists the three packages, and they match it;
 # - each zip holds exactly its files;
 # - the program in its zip carries the project's version;
-# - lintian finds no error in the Debian package;
+# - lintian finds nothing in the Debian package, pedantic and informational
+#   findings included, but what its overrides, each with a reason, allow;
 # - in a brand-new Debian root the package installs, its program finds every
-#   library, its desktop entry is valid, and it walks the typical road;
+#   library, its desktop entry is valid, man shows its two manual pages,
+#   and it walks the typical road;
 # - the program from its zip, unpacked in a fresh folder with the simulator
-#   kit, walks the typical road under Wine.
+#   kit, walks the typical road under Wine;
+# - two builds of HEAD in brand-new Debian roots, made differently, give the
+#   same packages (tests/dist/rebuild_test.sh).
 # Needs root, for the Debian root.
 #   tests/dist/dist_test.sh DIST
 set -euo pipefail
@@ -21,7 +25,9 @@ package=tarvelle_$version-1_amd64.deb
 
 . "$repo/scripts/debian-root.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarvelle-dist-test.XXXXXX")
-trap 'debian_root_unmount; rm -rf --one-file-system "$scratch"' EXIT
+# Wine's server outlives the programs it served; it ends before its prefix goes.
+trap 'WINEPREFIX=$scratch/wine /usr/lib/wine/wineserver -k 2>/dev/null || true
+      debian_root_unmount; rm -rf --one-file-system "$scratch"' EXIT
 
 # same WHAT EXPECTED FOUND: fails, showing the difference, unless the two
 # lists are the same.
@@ -51,7 +57,19 @@ unzip -q -j "$dist/$program" tarvelle.exe -d "$folder"
 python3 "$repo/ui/win32/check_resources.py" "$folder/tarvelle.exe" "$version"
 
 echo "dist-test: lintian"
-lintian --fail-on error "$dist/$package"
+# Every override the package carries comes with its reason: a comment over it.
+dpkg-deb --fsys-tarfile "$dist/$package" | tar -xO ./usr/share/lintian/overrides/tarvelle |
+  awk '/^#/ {reason = 1; next} /^[[:space:]]*$/ {reason = 0; next}
+       !reason {print "dist-test: the lintian override \"" $0 "\" gives no reason"; bad = 1}
+       END {exit bad}' >&2
+# Shown with their reasons, the overridden findings (O:) pass; any other
+# finding, of any level, fails.
+findings=$(lintian --pedantic --display-info --display-experimental --show-overrides --fail-on none "$dist/$package")
+echo "$findings"
+if grep -q '^[EWIPX]: ' <<<"$findings"; then
+  echo "dist-test: lintian reports what no override allows (E:, W:, I:, P: or X: above)" >&2
+  exit 1
+fi
 
 echo "dist-test: the Debian package in a brand-new Debian root"
 root=$scratch/root
@@ -71,8 +89,15 @@ wine_road() {
     --tarvelle "$folder/tarvelle.exe" --sim "$folder/testengine-sim.exe" --examples "$folder/examples" \
     --artifacts "$scratch/artifacts" typical
 }
+# The prefix is made first: the road's time limit for each step leaves no
+# room for making it on a loaded machine.
+WINEPREFIX=$scratch/wine "$repo/scripts/with-i386.sh" "$repo/scripts/wine-run.sh" "$folder/testengine-sim.exe" \
+  --help >/dev/null
 # A second try, as for every road on a real display: a loaded machine can
 # lose an X input, and Wine under emulation more often.
 wine_road || wine_road
+
+echo "dist-test: the same packages from two builds in brand-new Debian roots"
+"$repo/tests/dist/rebuild_test.sh"
 
 echo "dist-test: all passed"

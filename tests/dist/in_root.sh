@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Inside a brand-new Debian root: installs PACKAGE with apt, checks that the
 # installed program finds every library, the device library its own, then
-# that its desktop entry is valid and that it walks the typical road. Only
-# after the library check are the other tools installed, so that the
-# package's dependencies alone serve it.
+# that its desktop entry is valid, that man shows its manual pages and that
+# it walks the typical road. Only after the library check are the other
+# tools installed, so that the package's dependencies alone serve it.
 #   in_root.sh PACKAGE.deb
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -26,9 +26,21 @@ owner=$(dpkg -S "$device_library")
 echo "dist-test: every library of /usr/bin/tarvelle resolves; the device library is $owner"
 [ "${owner%%:*}" = tarvelle ]
 
-apt_install desktop-file-utils python3 xvfb openbox xdotool x11-utils xclip imagemagick
+apt_install desktop-file-utils man-db python3 xvfb openbox xdotool x11-utils xclip imagemagick
 desktop-file-validate /usr/share/applications/tarvelle.desktop
 echo "dist-test: the desktop entry is valid"
+
+# man shows each page whole, without a warning from its formatter.
+for page in tarvelle testengine-sim; do
+  shown=$(MANWIDTH=80 man --warnings -P cat "$page" 2>warnings)
+  if [ -s warnings ] || ! grep -q "^SEE ALSO" <<<"$shown"; then
+    echo "dist-test: man $page shows:" >&2
+    cat warnings >&2
+    echo "$shown" >&2
+    exit 1
+  fi
+  echo "dist-test: man $page shows $(wc -l <<<"$shown") lines: $(grep -m1 -A1 '^NAME' <<<"$shown" | tail -1 | sed 's/^ *//')"
+done
 
 road() {
   python3 e2e/roads.py --tarvelle /usr/bin/tarvelle --sim /usr/bin/testengine-sim --examples examples \
