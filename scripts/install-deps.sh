@@ -79,14 +79,17 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # The tests read a decimal comma from a German numeric locale, and Wine takes
-# its ANSI code page (950) from a Taiwanese one.
+# its ANSI code page from the locale it starts in: 950 from a Taiwanese one,
+# 932 Japanese, 936 Chinese, 949 Korean.
 if [ "$locales_needed" = 1 ]; then
-  for name in de_DE zh_TW; do
+  generate=0
+  for name in de_DE zh_TW ja_JP zh_CN ko_KR; do
     if ! locale -a 2>/dev/null | grep -qi "^${name}\.utf-\?8$"; then
       echo "install-deps.sh: generating the ${name}.UTF-8 locale"
       as_root sed -i "s/^# *\(${name}\.UTF-8 UTF-8\)/\1/" /etc/locale.gen
       grep -q "^${name}.UTF-8 UTF-8" /etc/locale.gen || echo "${name}.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
-      as_root locale-gen >/dev/null
+      generate=1
     fi
   done
+  [ "$generate" = 0 ] || as_root locale-gen >/dev/null
 fi

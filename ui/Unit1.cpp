@@ -15,13 +15,14 @@ using device::KEY_BDADDR;
 using device::KEY_MIC_SETTINGS;
 using device::MIC_SETTINGS_CAPACITY;
 
-// Every text of the window is narrow and shown through the ANSI code page.
+// Every text of the window is narrow and shown through the ANSI code page,
+// but for the merge outcomes below.
 UnicodeString Shown(const AnsiString& narrow) { return ansi::ToUnicode(narrow); }
 
-// The merge outcomes end in the two bytes of the full-width mark in code
-// page 950; any other code page shows what it makes of them.
-const char kMergeSucceeded[] = "Merge succeed\xA1\x49";
-const char kMergeFailed[] = "Merge failed\xA1\x49";
+// Wide, so that their full-width mark reads the same under every code page:
+// as narrow bytes it would be that mark under 950 only.
+const UnicodeString kMergeSucceeded = u"Merge succeed\uFF01";
+const UnicodeString kMergeFailed = u"Merge failed\uFF01";
 
 }  // namespace
 
@@ -93,11 +94,11 @@ void TForm1::Button3Click(TObject* /*Sender*/) {
   const UnicodeString path = OpenDialog1->FileName;
   if (FileExists(path)) {
     if (Link.MergeFile(path)) {
-      StatusBar1->SimpleText = Shown(kMergeSucceeded);
+      StatusBar1->SimpleText = kMergeSucceeded;
       Button3->Enabled = false;
       if (!Link.ReadDeviceName()) ShowMessage(Shown("Read name Failed.."));
     } else {
-      StatusBar1->SimpleText = Shown(kMergeFailed);
+      StatusBar1->SimpleText = kMergeFailed;
     }
   }
   Link.Disconnect();

@@ -28,6 +28,15 @@ std::u32string ToCodePoints(std::u16string_view text) {
   return points;
 }
 
+// The code pages a Windows system can have as its ANSI code page. The others
+// iconv knows (EBCDIC, the stateful ones) break narrow text: ASCII no longer
+// reads as ASCII, and shift bytes appear.
+bool IsSupportedCodePage(unsigned codepage) {
+  const bool ansi = codepage == 874 || codepage == 932 || codepage == 936 || codepage == 949 || codepage == 950 ||
+                    (codepage >= 1250 && codepage <= 1258) || codepage == kUtf8CodePage;
+  return ansi && (codepage == kUtf8CodePage || HasConverter(codepage));
+}
+
 unsigned CodePageFromSetting(const char* setting) {
   if (setting == nullptr || *setting == '\0') return kDefaultCodePage;
   char* end = nullptr;

@@ -15,7 +15,7 @@ namespace ansi {
 
 // The code page for 65001: narrow text is UTF-8.
 inline constexpr unsigned kUtf8CodePage = 65001;
-// Used when ANSI_CODEPAGE is unset or names a code page this system lacks.
+// Used when ANSI_CODEPAGE is unset or names a code page that is not accepted.
 inline constexpr unsigned kDefaultCodePage = 1252;
 
 // The system ANSI code page: the system's own on Windows; elsewhere read once
@@ -23,10 +23,12 @@ inline constexpr unsigned kDefaultCodePage = 1252;
 unsigned SystemCodePage();
 
 // The code page an ANSI_CODEPAGE setting names: the default when unset or empty; the
-// default, with one warning on stderr, when it names none this system knows.
+// default, with one warning on stderr, when it names no supported code page.
 unsigned CodePageFromSetting(const char* setting);
 
-// Whether the code page can be used for conversions here.
+// Whether the code page is one a Windows system can have as its ANSI code
+// page (874, 932, 936, 949, 950, 1250 to 1258, 65001), and conversions here
+// know it.
 bool IsSupportedCodePage(unsigned codepage);
 
 // Wide to narrow: a character the code page cannot represent, a lone

@@ -11,6 +11,9 @@ inline constexpr char16_t kReplacementChar = 0xFFFD;
 // other unrepresentable character.
 inline constexpr char32_t kLoneSurrogate = 0xFFFFFFFF;
 
+// Whether this platform's conversions know the code page.
+bool HasConverter(unsigned codepage);
+
 // UTF-16 to code points; a lone surrogate becomes kLoneSurrogate.
 std::u32string ToCodePoints(std::u16string_view text);
 

@@ -58,7 +58,7 @@ AnsiString NarrowWithFlags(unsigned codepage, DWORD flags, std::u16string_view t
 
 }  // namespace
 
-bool IsSupportedCodePage(unsigned codepage) { return ::IsValidCodePage(codepage) != 0; }
+bool HasConverter(unsigned codepage) { return ::IsValidCodePage(codepage) != 0; }
 
 unsigned SystemCodePage() { return ::GetACP(); }
 

@@ -20,7 +20,7 @@ constexpr int32_t kPersistentStore = 1;
 constexpr std::string_view kDevicePrefix = "\\\\.\\";
 // Forbidden in Windows file names: a path the code page turned one of them
 // into must never name some other file.
-constexpr std::string_view kForbiddenPathChars = "?*\"<>|";
+constexpr std::u16string_view kForbiddenPathChars = u"?*\"<>|";
 constexpr char16_t kReplacementChar = u'\uFFFD';
 
 enum ReadResult : int32_t { kReadFailed = 0, kRead = 1, kKeyAbsent = 2, kValueTooLong = 3 };
@@ -74,11 +74,12 @@ bool MergeFile(Device& device, const char* narrow_path) {
   const std::size_t length = ::strnlen(narrow_path, testengine::kMaxPathBytes + 1);
   if (length > testengine::kMaxPathBytes) return false;
   const std::string_view narrow(narrow_path, length);
-  if (narrow.find_first_of(kForbiddenPathChars) != std::string_view::npos) return false;
-
+  // Looked for in the wide text: in a double-byte code page 0x7C can be the
+  // trail byte of a character, and is '|' only on its own.
+  const UnicodeString wide = ansi::ToUnicode(narrow);
+  if (wide.find_first_of(kForbiddenPathChars) != UnicodeString::npos) return false;
   // A byte the code page does not define turns into U+FFFD, so the path
   // could name a file that holds that character instead.
-  const UnicodeString wide = ansi::ToUnicode(narrow);
   if (wide.find(kReplacementChar) != UnicodeString::npos && ansi::ToAnsi(wide) != narrow) {
     return false;
   }

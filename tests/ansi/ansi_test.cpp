@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -85,12 +86,65 @@ TEST(RoundTrip, EveryRepresentableTextSurvivesEachCodePage) {
   EXPECT_EQ(ansi::ToUnicode(ansi::ToAnsi(chinese, 950), 950), chinese);
 }
 
-TEST(CodePages, KnownAndUnknown) {
-  for (unsigned codepage : {1252u, 950u, 65001u, 932u, 936u, 949u, 1250u}) {
-    EXPECT_TRUE(ansi::IsSupportedCodePage(codepage)) << codepage;
+// The code pages a Windows system can have as its ANSI code page, each with
+// characters of its own; and long texts that once met the end of a fixed
+// buffer.
+struct CodePageText {
+  unsigned codepage;
+  std::u16string sample;
+};
+
+void PrintTo(const CodePageText& text, std::ostream* out) { *out << text.codepage; }
+
+const CodePageText kAnsiCodePages[] = {
+    {874, u"\u0e01\u0e32"},        {932, u"\u6f22\u30dd\u8868"}, {936, u"\u6c49\u4ebf"},
+    {949, u"\ud55c\uae00"},        {950, u"\u6f22\u529f\u56db"}, {1250, u"\u0142\u0159"},
+    {1251, u"\u0416\u044f"},       {1252, u"\u00e9\u20ac"},       {1253, u"\u03a9\u03b1"},
+    {1254, u"\u015f\u011f"},       {1255, u"\u05d0\u05d1"},       {1256, u"\u0639\u0628"},
+    {1257, u"\u0105\u0117"},       {1258, u"\u01b0\u0111"},       {65001, u"\u6f22\u00e9"},
+};
+
+class AnsiCodePageTest : public testing::TestWithParam<CodePageText> {};
+
+TEST_P(AnsiCodePageTest, IsSupported) { EXPECT_TRUE(ansi::IsSupportedCodePage(GetParam().codepage)); }
+
+TEST_P(AnsiCodePageTest, ATextComesBackWhole) {
+  const unsigned codepage = GetParam().codepage;
+  for (const std::u16string text : {u"Merge start", u"Tarvelle BT"}) {
+    EXPECT_EQ(ansi::ToUnicode(ansi::ToAnsi(text, codepage), codepage), text);
   }
-  EXPECT_FALSE(ansi::IsSupportedCodePage(4242));
 }
+
+TEST_P(AnsiCodePageTest, ALongTextIsNeverCut) {
+  const unsigned codepage = GetParam().codepage;
+  std::u16string text;
+  for (int i = 0; i < 4000; ++i) text += u"a" + GetParam().sample;
+  const std::u16string expected = text + (codepage == ansi::kUtf8CodePage ? u"\U0001F600" : u"?");
+  text += u"\U0001F600";
+  const std::string narrow = ansi::ToAnsi(text, codepage);
+  EXPECT_EQ(ansi::ToUnicode(narrow, codepage), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AnsiCodePageTest, testing::ValuesIn(kAnsiCodePages),
+                         [](const auto& info) { return "cp" + std::to_string(info.param.codepage); });
+
+// Code pages that no Windows system has as its ANSI code page: EBCDIC, the
+// stateful ones (ASCII is not ASCII there, and shift bytes appear), and some
+// that are no code page at all.
+class RefusedCodePageTest : public testing::TestWithParam<unsigned> {};
+
+TEST_P(RefusedCodePageTest, IsNotSupportedAndConvertsAs1252) {
+  const unsigned codepage = GetParam();
+  EXPECT_FALSE(ansi::IsSupportedCodePage(codepage));
+  std::u16string text;
+  for (int i = 0; i < 15; ++i) text += u"a\u6f22";
+  text += u"\U0001F600 \u00e9";
+  EXPECT_EQ(ansi::ToAnsi(text, codepage), ansi::ToAnsi(text, 1252));
+  EXPECT_EQ(ansi::ToUnicode("a\xe9\x0e\x41", codepage), u"a\u00e9\x0e" u"A");
+}
+
+INSTANTIATE_TEST_SUITE_P(NotAnsi, RefusedCodePageTest,
+                         testing::Values(37u, 500u, 930u, 933u, 935u, 937u, 939u, 1364u, 20127u, 54936u, 4242u));
 
 TEST(Utf8, EdgesConvertBothWays) {
   const std::u16string text = u"Merge succeed\uff01 \U0001F600";
@@ -120,7 +174,10 @@ TEST_P(CodePageSettingTest, NamesTheSystemCodePage) {
 INSTANTIATE_TEST_SUITE_P(Settings, CodePageSettingTest,
                          testing::Values(Setting{nullptr, 1252, false}, Setting{"", 1252, false},
                                          Setting{"950", 950, false}, Setting{"65001", 65001, false},
-                                         Setting{"932", 932, false}, Setting{"4242", 1252, true},
+                                         Setting{"932", 932, false}, Setting{"874", 874, false},
+                                         Setting{"1258", 1258, false}, Setting{"4242", 1252, true},
+                                         Setting{"037", 1252, true}, Setting{"930", 1252, true},
+                                         Setting{"1364", 1252, true},
                                          Setting{"cp950", 1252, true}, Setting{"950x", 1252, true},
                                          Setting{"-1", 1252, true}));
 

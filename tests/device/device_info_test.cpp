@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "ansi.h"
+
 namespace device {
 namespace {
 
@@ -110,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{100000000000000.5, "100000000000001"}, NumberCase{0.125, "0.125"}));
 
 TEST(NumberTextTest, NonAsciiSeparatorFollowsTheCodePage) {
-  // U+066B is not in the default code page 1252, so it arrives as '?'.
+  // U+066B is not in code page 1252, so it arrives as '?'.
+  ASSERT_EQ(ansi::SystemCodePage(), 1252u) << "ctest runs the device tests under code page 1252";
   EXPECT_EQ(NumberText(39.5, u'\u066b'), "39?5");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi.h"
 #include "fake_engine.h"
 
 namespace device {
@@ -68,7 +69,8 @@ TEST_F(DeviceLinkTest, MergeHandsTheNarrowPathAndReportsTheResult) {
 }
 
 TEST_F(DeviceLinkTest, MergePathOutsideTheCodePageReachesTheLibraryWithSubstitutes) {
-  // The default code page here is 1252, which has no CJK.
+  // 1252 has no CJK.
+  ASSERT_EQ(ansi::SystemCodePage(), 1252u) << "ctest runs the device tests under code page 1252";
   link.MergeFile(u"/data/\u8033\u6a5f-\u00e9.psr");
   EXPECT_EQ(fake.calls.back().text, "/data/?" "?-\xe9.psr");
 }

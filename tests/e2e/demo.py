@@ -11,6 +11,7 @@ import pathlib
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from roads import MERGE_SUCCEEDED  # noqa: E402
 from tarvelle_driver import Tarvelle  # noqa: E402
 from xsession import XSession  # noqa: E402
 
@@ -52,9 +53,6 @@ def main():
     shots = pathlib.Path(options.shots)
     shots.mkdir(parents=True, exist_ok=True)
     headset = pathlib.Path(options.examples).resolve() / "headset.psr"
-    # The merge text ends in two bytes that only code page 950 shows as a full-width mark.
-    codepage = os.environ.get("ANSI_CODEPAGE", "1252")
-    merged = b"Merge succeed\xa1\x49".decode(f"cp{codepage}", errors="replace")
     with XSession() as session:
         app = Tarvelle(options.tarvelle, session, default_home(), shots / "state.json")
         try:
@@ -67,7 +65,7 @@ def main():
             app.click("Form1", "Button1")
             demo.step("Connect", lambda s: app.status() == " Device connected", "the connection")
             app.click("Form1", "Button3")
-            demo.step("Merge start", lambda s: app.status() == merged, "the merge")
+            demo.step("Merge start", lambda s: app.status() == MERGE_SUCCEEDED, "the merge")
             app.pick("F1", "ReadInfo1")
             demo.step("Read Info", lambda s: app.form("Form3")["visible"]
                       and app.text("Form3", "Edit1") == "Tarvelle Demo"

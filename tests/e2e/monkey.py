@@ -35,7 +35,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roads import HOWTO, POST_MERGE, merge_text  # noqa: E402
+from roads import HOWTO, MERGE_FAILED, MERGE_SUCCEEDED, POST_MERGE  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 CODEPAGES = (1252, 950)
@@ -53,9 +53,8 @@ INPUTS = {"click": 30, "double-click": 5, "click a control": 15, "Tab": 10, "spa
           "letters": 14, "alt+F4": 2}
 
 
-def status_texts(codepage):
-    return {"", " Device connected", "No Connection error: ", "Device not connected",
-            merge_text("Merge succeed", codepage), merge_text("Merge failed", codepage)}
+STATUS_TEXTS = {"", " Device connected", "No Connection error: ", "Device not connected", MERGE_SUCCEEDED,
+                MERGE_FAILED}
 
 
 def run_as():
@@ -330,7 +329,7 @@ class Monkey:
         """The status line and a message box show only the system's own texts; each is judged when it changes."""
         box = state["messageBox"]
         shown = {"status": control(state, "Form1", "StatusBar1")["text"], "message": box and box["text"]}
-        allowed = {"status": status_texts(self.codepage), "message": MESSAGES | {None}}
+        allowed = {"status": STATUS_TEXTS, "message": MESSAGES | {None}}
         for kind, text in shown.items():
             if text == self.last_shown.get(kind):
                 continue

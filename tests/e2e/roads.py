@@ -23,16 +23,9 @@ HOWTO = ("To enter DFU mode, plug in USB cable to the device, press PTT and answ
          "for 2 seconds until red LED turns off.")
 POST_MERGE = ("After merge is succeed, please unplug and plug the USB cable to the device to make the change take "
               "effect. ")
-
-
-def merge_text(outcome, codepage=None):
-    """The merge texts end in the two bytes of the full-width mark in code page 950; other code pages (1252
-    unless a road asks for another) show what they make of them."""
-    return (outcome.encode() + b"\xa1\x49").decode(f"cp{codepage or 1252}")
-
-
-MERGE_SUCCEEDED = merge_text("Merge succeed")
-MERGE_FAILED = merge_text("Merge failed")
+# With the full-width mark under every code page.
+MERGE_SUCCEEDED = "Merge succeed\uff01"
+MERGE_FAILED = "Merge failed\uff01"
 
 
 class Road:
@@ -255,30 +248,50 @@ def close_while_connected(road):
     assert road.sim("get", "0108").returncode == 0, "the device opens again at once"
 
 
-def codepage_950(road):
-    """Under code page 950 the merge texts end in the full-width mark, and a path with a character the code page lacks
-    reaches the library with '?' in its place, which no file can be named, so the merge fails."""
-    road.sim("plug")
-    before = road.store()
-    folder = road.home.parent
-    (folder / "\u8033\u6a5f\U0001F3A7.psr").write_bytes((pathlib.Path(road.options.examples) /
-                                                          "headset.psr").read_bytes())
-    app = road.start(codepage=950)
-    road.open_file(app, "\u8033\u6a5f\U0001F3A7.psr", folder, shown="\u8033\u6a5f?.psr")
+def copy_of_headset(road, name):
+    """examples/headset.psr under another name, in a folder beside the device folder."""
+    path = road.home.parent / name
+    path.write_bytes((pathlib.Path(road.options.examples) / "headset.psr").read_bytes())
+    return path
+
+
+def merge_under_name(road, app, name):
+    """The typical merge of a copy of headset.psr under this name."""
+    road.open_file(app, name, copy_of_headset(road, name).parent)
     road.connect(app)
     app.click("Form1", "Button3")
-    app.wait(lambda s: app.status() == merge_text("Merge failed", 950), "the merge to fail")
-    assert road.store() == before
-    road.open_file(app, "headset.psr")
-    road.connect(app)
-    app.click("Form1", "Button3")
-    app.wait(lambda s: app.status() == merge_text("Merge succeed", 950), "the merge")
-    road.shot(app, "merged")
+    app.wait(lambda s: app.status() == MERGE_SUCCEEDED, f"the merge of {name}")
     assert "Tarvelle Demo" in road.sim("show").stdout
 
 
+def codepage_950(road):
+    """Under code page 950 a path with a character the code page lacks reaches the library with '?' in its place,
+    which no file can be named, so the merge fails. A name whose characters end in the bytes 0x5C and 0x7C (a
+    backslash and a bar, alone) merges, and the merge texts read as under any other code page."""
+    road.sim("plug")
+    before = road.store()
+    app = road.start(codepage=950)
+    lacking = "\u8033\u6a5f\U0001F3A7.psr"
+    road.open_file(app, lacking, copy_of_headset(road, lacking).parent, shown="\u8033\u6a5f?.psr")
+    road.connect(app)
+    app.click("Form1", "Button3")
+    app.wait(lambda s: app.status() == MERGE_FAILED, "the merge to fail")
+    assert road.store() == before
+    merge_under_name(road, app, "\u529f\u56db.psr")  # A5 5C, A5 7C
+    road.shot(app, "merged")
+
+
+def codepage_932(road):
+    """Under code page 932, as under 950: a name whose characters end in the bytes 0x5C and 0x7C merges."""
+    road.sim("plug")
+    app = road.start(codepage=932)
+    merge_under_name(road, app, "\u8868\u30dd.psr")  # 95 5C, 83 7C
+    road.shot(app, "merged")
+
+
 ROADS = {road.__name__: road for road in (typical, keyboard, keyboard_close, no_device, second_instance, broken_file, missing_file,
-                                           short_mic_key, help_texts, close_while_connected, codepage_950)}
+                                           short_mic_key, help_texts, close_while_connected, codepage_950,
+                                           codepage_932)}
 
 
 def main():

@@ -22,7 +22,7 @@ CHOOSER_TITLE = "Open"
 class Native:
     """How programs are started and name files here."""
     launcher = []
-    codepage_variables = {950: {"ANSI_CODEPAGE": "950"}}
+    codepage_variables = {950: {"ANSI_CODEPAGE": "950"}, 932: {"ANSI_CODEPAGE": "932"}}
     pace = 1  # how many times longer than natively each step may take
 
     @staticmethod
@@ -33,7 +33,8 @@ class Native:
 class Wine:
     """Windows programs under Wine: the host's files are on drive Z:, and the
     code page comes from the locale Wine starts in."""
-    codepage_variables = {950: {"LANG": "zh_TW.UTF-8", "LC_ALL": "", "LC_MESSAGES": "C"}}
+    codepage_variables = {950: {"LANG": "zh_TW.UTF-8", "LC_ALL": "", "LC_MESSAGES": "C"},
+                          932: {"LANG": "ja_JP.UTF-8", "LC_ALL": "", "LC_MESSAGES": "C"}}
     # 32-bit Wine may run under qemu-i386 emulation.
     pace = 4
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "Unit1.h"
@@ -24,6 +25,10 @@
 namespace {
 
 namespace headless = vcl::headless;
+
+// In UTF-8: "Merge succeed！" and "Merge failed！", under every code page.
+const char kMergeSucceeded[] = "Merge succeed\xef\xbc\x81";
+const char kMergeFailed[] = "Merge failed\xef\xbc\x81";
 
 std::string Utf8(const UnicodeString& text) { return ansi::ToUtf8(text); }
 
@@ -106,7 +111,7 @@ TEST_F(LibraryRoadTest, OpenConnectMergeRenamesTheHeadset) {
   headless::Click(*Form1->Button1);
   EXPECT_EQ(Utf8(Form1->StatusBar1->SimpleText), " Device connected");
   headless::Click(*Form1->Button3);
-  EXPECT_EQ(Utf8(Form1->StatusBar1->SimpleText), Utf8(ansi::ToUnicode("Merge succeed\xa1\x49")));
+  EXPECT_EQ(Utf8(Form1->StatusBar1->SimpleText), kMergeSucceeded);
   EXPECT_EQ(Form1->Link.DeviceName(), "Tarvelle Demo");
   EXPECT_TRUE(headless::TakeMessages().empty());
   const std::string shown = Sim("show");
@@ -119,7 +124,7 @@ TEST_F(LibraryRoadTest, ABrokenFileFailsAndTheHeadsetKeepsItsName) {
   headless::Click(*Form1->Button2);
   headless::Click(*Form1->Button1);
   headless::Click(*Form1->Button3);
-  EXPECT_EQ(Utf8(Form1->StatusBar1->SimpleText), Utf8(ansi::ToUnicode("Merge failed\xa1\x49")));
+  EXPECT_EQ(Utf8(Form1->StatusBar1->SimpleText), kMergeFailed);
   EXPECT_NE(Sim("show").find("Tarvelle BT"), std::string::npos);
 }
 
@@ -131,6 +136,66 @@ TEST_F(LibraryRoadTest, ConnectWithoutAHeadsetFails) {
   EXPECT_TRUE(Form1->Button1->Enabled);
 }
 
+// Names whose characters end in the bytes 0x5C and 0x7C, which alone are a
+// backslash and a bar, one of the characters Windows forbids in a name. Code
+// page 949 has no such trail bytes; its names end in ASCII letters instead.
+// ctest runs each code page's rows under that code page.
+struct DoubleByteName {
+  unsigned codepage;
+  const char* label;
+  std::u16string name;
+  std::string narrow;
+};
+
+void PrintTo(const DoubleByteName& row, std::ostream* out) { *out << row.codepage << " " << row.label; }
+
+const DoubleByteName kDoubleByteNames[] = {
+    {932, "Trail5C", u"\u8868.psr", "\x95\x5c.psr"}, {932, "Trail7C", u"\u30dd.psr", "\x83\x7c.psr"},
+    {936, "Trail5C", u"\u4e57.psr", "\x81\x5c.psr"}, {936, "Trail7C", u"\u5104.psr", "\x83\x7c.psr"},
+    {949, "TrailZ", u"\uac34.psr", "\x81\x5a.psr"},  {949, "Trailz", u"\uac55.psr", "\x81\x7a.psr"},
+    {950, "Trail5C", u"\u529f.psr", "\xa5\x5c.psr"}, {950, "Trail7C", u"\u56db.psr", "\xa5\x7c.psr"},
+};
+
+class DoubleByteNameRoadTest : public LibraryRoadTest, public testing::WithParamInterface<DoubleByteName> {
+ protected:
+  void TearDown() override {
+    LibraryRoadTest::TearDown();
+    std::filesystem::remove_all(files_);
+  }
+
+  // A copy of examples/headset.psr under the name, in a folder of its own.
+  std::filesystem::path CopyOfHeadset(const std::u16string& name) {
+    std::filesystem::create_directories(files_);
+    const std::filesystem::path copy = files_ / std::filesystem::path(name);
+    std::filesystem::copy_file(std::filesystem::path(Example("headset.psr")), copy);
+    return copy;
+  }
+
+ private:
+  std::filesystem::path files_ =
+      std::filesystem::temp_directory_path() / ("tarvelle-names-" + std::to_string(ProcessId()));
+};
+
+TEST_P(DoubleByteNameRoadTest, TheFileMerges) {
+  const DoubleByteName& row = GetParam();
+  ASSERT_EQ(ansi::SystemCodePage(), row.codepage) << "ctest runs this row under its code page";
+  ASSERT_EQ(ansi::ToAnsi(row.name), row.narrow);
+  Sim("plug");
+  headless::AnswerOpenDialog(CopyOfHeadset(row.name).u16string());
+  headless::Click(*Form1->Button2);
+  EXPECT_EQ(Form1->Edit1->Text, row.name);
+  headless::Click(*Form1->Button1);
+  headless::Click(*Form1->Button3);
+  EXPECT_EQ(Utf8(Form1->StatusBar1->SimpleText), kMergeSucceeded);
+  const std::string shown = Sim("show");
+  EXPECT_NE(shown.find("Tarvelle Demo"), std::string::npos) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(DoubleByteNames, DoubleByteNameRoadTest, testing::ValuesIn(kDoubleByteNames),
+                         [](const auto& info) {
+                           return "cp" + std::to_string(info.param.codepage) + "_" + info.param.label;
+                         });
+
 struct GainLocale {
   const char* label;
   const char* numeric_locale;
@@ -141,13 +206,12 @@ class ReadInfoRoadTest : public LibraryRoadTest, public testing::WithParamInterf
 
 TEST_P(ReadInfoRoadTest, TheDialogShowsWhatThePluggedHeadsetHolds) {
 #ifndef _WIN32
-  if (GetParam().numeric_locale != nullptr) {
-    const locale_t numeric = newlocale(LC_NUMERIC_MASK, GetParam().numeric_locale, static_cast<locale_t>(0));
-    ASSERT_NE(numeric, static_cast<locale_t>(0)) << "scripts/install-deps.sh generates this locale";
-    freelocale(numeric);
-    UnsetEnv("LC_ALL");  // it would win over LC_NUMERIC
-    SetEnv("LC_NUMERIC", GetParam().numeric_locale);
-  }
+  // The user's numeric locale, whatever the run's is.
+  const locale_t numeric = newlocale(LC_NUMERIC_MASK, GetParam().numeric_locale, static_cast<locale_t>(0));
+  ASSERT_NE(numeric, static_cast<locale_t>(0)) << "scripts/install-deps.sh generates this locale";
+  freelocale(numeric);
+  UnsetEnv("LC_ALL");  // it would win over LC_NUMERIC
+  SetEnv("LC_NUMERIC", GetParam().numeric_locale);
 #endif
   Sim("plug --name \"Bench 7\" --bdaddr 0012:AB:5A0007 --gain 0xD6 --preamp on");
   headless::Pick(*Form1->ReadInfo1);
@@ -165,7 +229,7 @@ TEST_P(ReadInfoRoadTest, TheDialogShowsWhatThePluggedHeadsetHolds) {
 
 // Windows fixes the user's locale for the process; the device tests cover it.
 INSTANTIATE_TEST_SUITE_P(Locales, ReadInfoRoadTest,
-                         testing::Values(GainLocale{"FullStop", nullptr, "39.5"}
+                         testing::Values(GainLocale{"FullStop", "C", "39.5"}
 #ifndef _WIN32
                                          ,
                                          GainLocale{"GermanComma", "de_DE.UTF-8", "39,5"}

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include <filesystem>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,9 +22,9 @@ const char kHowto[] =
     "seconds until red LED turns off.";
 const char kPostMerge[] =
     "After merge is succeed, please unplug and plug the USB cable to the device to make the change take effect. ";
-// Narrow: they end in the full-width mark of code page 950.
-const char kMergeSucceeded[] = "Merge succeed\xa1\x49";
-const char kMergeFailed[] = "Merge failed\xa1\x49";
+// In UTF-8: "Merge succeed！" and "Merge failed！", under every code page.
+const char kMergeSucceeded[] = "Merge succeed\xef\xbc\x81";
+const char kMergeFailed[] = "Merge failed\xef\xbc\x81";
 
 enum class Act { Open, Cancel, Type, Connect, Merge, DeleteFile, Howto, PostMerge, Exit, CloseBox };
 
@@ -42,8 +41,7 @@ struct Row {
   bool merge_ok = true;
   bool name_readable = true;
   std::vector<Step> steps{};
-  // What the window shows and the library saw afterwards. The status line
-  // as the window stores it, narrow, shown through the code page.
+  // What the window shows, texts in UTF-8, and the library saw afterwards.
   std::string status{};
   bool connect_enabled = false;
   bool merge_enabled = false;
@@ -230,7 +228,7 @@ TEST_P(MainWindowTable, UserActionsGiveTheseStates) {
   if (row.name_readable) fake.keys[KEY_DEVICE_NAME] = FakeKey{1, NameWords("Tarvelle Demo")};
   for (const Step& step : row.steps) Play(step);
 
-  EXPECT_EQ(Status(), Utf8(ansi::ToUnicode(row.status)));
+  EXPECT_EQ(Status(), row.status);
   EXPECT_EQ(Form1->Button1->Enabled, row.connect_enabled);
   EXPECT_EQ(Form1->Button3->Enabled, row.merge_enabled);
   EXPECT_TRUE(Form1->Button2->Enabled);
@@ -393,22 +391,6 @@ TEST_F(MainWindowTest, ACharacterOutsideTheCodePageShowsAsItsSubstitute) {
   headless::Click(*Form1->Button2);
   EXPECT_EQ(Utf8(Form1->Edit1->Text), "? headset.psr");
   EXPECT_EQ(Form1->FilePath, ansi::ToAnsi(folder) + "? headset.psr");
-}
-
-TEST_F(MainWindowTest, TheMergeTextsEndInWhatTheCodePageMakesOfTheirLastTwoBytes) {
-  const std::map<unsigned, std::string> marks = {{1252, "\xc2\xa1I"}, {950, "\xef\xbc\x81"}};
-  const auto mark = marks.find(ansi::SystemCodePage());
-  if (mark == marks.end()) GTEST_SKIP() << "known under code pages 1252 and 950";
-  fake.open_results = {4, 5};
-  Open(MakeFile("headset.psr"));
-  Connect();
-  fake.merge_result = 0;
-  MergeStart();
-  EXPECT_EQ(Status(), "Merge failed" + mark->second);
-  Connect();
-  fake.merge_result = 1;
-  MergeStart();
-  EXPECT_EQ(Status(), "Merge succeed" + mark->second);
 }
 
 // A run under another code page must really have it, or its cases prove nothing.

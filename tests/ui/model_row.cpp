@@ -21,10 +21,10 @@ std::string MessageLiteral(const std::string& text) {
   return Literal(text);
 }
 
-// The table keeps the status narrow; only the merge texts are not ASCII.
+// The table names the merge texts, the only ones that are not ASCII.
 std::string StatusLiteral(const std::string& text) {
-  if (text.starts_with("Merge succeed")) return "kMergeSucceeded";
-  if (text.starts_with("Merge failed")) return "kMergeFailed";
+  if (text == kMergeSucceeded) return "kMergeSucceeded";
+  if (text == kMergeFailed) return "kMergeFailed";
   return Literal(text);
 }
 

@@ -124,8 +124,7 @@ const char* ActName(Act act) {
   return "?";
 }
 
-Model::Model(std::string folder, std::string merge_mark)
-    : folder_(std::move(folder)), merge_mark_(std::move(merge_mark)) {
+Model::Model(std::string folder) : folder_(std::move(folder)) {
   for (int file = 0; file < kFileCount; ++file) exists_[file] = kFiles[file].content != Content::None;
 }
 
@@ -191,11 +190,11 @@ void Model::Merge() {
   }
   if (chosen_ && exists_[*chosen_]) {
     if (LibraryMerge(file_path_) != 0) {
-      screen_.status = "Merge succeed" + merge_mark_;
+      screen_.status = kMergeSucceeded;
       screen_.merge_enabled = false;
       if (!LinkReadName()) Show("Read name Failed..");
     } else {
-      screen_.status = "Merge failed" + merge_mark_;
+      screen_.status = kMergeFailed;
     }
   }
   LinkDisconnect();

@@ -98,6 +98,11 @@ struct Dialog {
   bool operator==(const Dialog&) const = default;
 };
 
+// The merge outcomes, in UTF-8: "Merge succeed！" and "Merge failed！", with
+// the full-width mark under every code page.
+inline constexpr char kMergeSucceeded[] = "Merge succeed\xEF\xBC\x81";
+inline constexpr char kMergeFailed[] = "Merge failed\xEF\xBC\x81";
+
 // What the windows show, texts in UTF-8.
 struct Screen {
   std::string status;
@@ -127,9 +132,8 @@ struct Headset {
 
 class Model {
  public:
-  // folder: where the files live, as narrow text; merge_mark: what the code
-  // page makes of the two bytes that end the merge texts, in UTF-8.
-  Model(std::string folder, std::string merge_mark);
+  // folder: where the files live, as narrow text.
+  explicit Model(std::string folder);
 
   Effects Apply(const Action& action);
 
@@ -159,7 +163,6 @@ class Model {
   void Show(const char* text) { effects_.messages.emplace_back(text); }
 
   std::string folder_;
-  std::string merge_mark_;
   Screen screen_;
   Headset headset_;
   bool exists_[kFileCount];  // every file with contents is there at first

@@ -39,15 +39,6 @@ using model::Hex4;
 using model::Literal;
 using model::Words;
 
-// What the code page makes of the two bytes 0xA1 0x49 that end the merge texts.
-std::optional<std::string> MergeMark() {
-  switch (ansi::SystemCodePage()) {
-    case 1252: return "\xC2\xA1I";
-    case 950: return "\xEF\xBC\x81";
-    default: return std::nullopt;
-  }
-}
-
 std::string Utf8(const UnicodeString& text) { return ansi::ToUtf8(text); }
 
 std::string PsrText(const model::Keys& keys) {
@@ -375,12 +366,13 @@ rc::Gen<Action> AnyAction() {
 }
 
 TEST(UserModel, EveryActionShowsWhatTheModelSays) {
-  const std::optional<std::string> mark = MergeMark();
-  if (!mark) GTEST_SKIP() << "the model knows the merge texts under code pages 1252 and 950 only";
+  if (ansi::SystemCodePage() == ansi::kUtf8CodePage) {
+    GTEST_SKIP() << "the model's files name a character that only UTF-8 of the code pages holds";
+  }
   const std::uint64_t before = actions_run;
   rc::detail::checkGTest([&] {
     Session session;
-    const model::Model initial(session.Folder(), *mark);
+    const model::Model initial(session.Folder());
     rc::state::check(initial, session, [](const model::Model&) {
       return rc::gen::map(AnyAction(), [](Action a) {
         return std::shared_ptr<const rc::state::Command<model::Model, Session>>(std::make_shared<Step>(std::move(a)));
