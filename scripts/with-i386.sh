@@ -18,6 +18,8 @@ emulator=/usr/bin/qemu-i386-static
 probe=/lib/ld-linux.so.2
 
 runs_i386() { "$probe" --version >/dev/null 2>&1; }
+# Another run's entry lends the emulator only until that run ends.
+borrowed() { compgen -G "$binfmt/tarvelle-i386-*" >/dev/null; }
 
 registered=0
 restore() {
@@ -56,5 +58,6 @@ lend_qemu() {
 
 trap restore EXIT
 trap 'exit 130' INT TERM
-runs_i386 || lend_qemu "$@"
+# Run again in a namespace of its own, it goes on lending.
+if [ -n "${WITH_I386_PRIVATE_MOUNTS:-}" ] || ! runs_i386 || borrowed; then lend_qemu "$@"; fi
 "$@"
