@@ -41,10 +41,12 @@ lend_qemu() {
     # Mounted in a mount namespace of this run's own, so that the machine's
     # mounts stay as they were, and a run that ends first cannot take the
     # mount away from another. The entries themselves are the kernel's, seen
-    # from every namespace.
+    # from every namespace. Only /proc is made private there: in a chroot the
+    # root is no mount point, and its propagation cannot be changed.
     if [ -z "${WITH_I386_PRIVATE_MOUNTS:-}" ]; then
-      exec unshare --mount --propagation private env WITH_I386_PRIVATE_MOUNTS=1 "$0" "$@"
+      exec unshare --mount --propagation unchanged env WITH_I386_PRIVATE_MOUNTS=1 "$0" "$@"
     fi
+    mount --make-rprivate /proc
     mount -t binfmt_misc binfmt_misc "$binfmt"
   fi
   printf ':%s:M::%s:%s:%s:F\n' "$entry" "$i386_elf" "$i386_mask" "$emulator" >"$binfmt/register"
