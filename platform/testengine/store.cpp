@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <system_error>
 #include <utility>
 #include <vector>
 
