@@ -105,8 +105,11 @@ class XSession:
         subprocess.run(["fc-cache"], check=True, timeout=START_TIMEOUT)
         read_end, write_end = os.pipe()
         # -displayfd: Xvfb picks a free display and writes its number when ready.
+        # -noreset: by default the server resets when its last running client leaves, cutting connections still
+        # being set up. The readiness check's xprop can leave while openbox connects, which then cannot open the
+        # display.
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=_end_with_parent)
         self._processes.append(xvfb)
@@ -119,6 +122,7 @@ class XSession:
                                     stderr=subprocess.STDOUT, preexec_fn=_end_with_parent)
         self._processes.append(self._wm)
         wait_for(self._window_manager_ready, START_TIMEOUT, "openbox")
+        self._probe_window_manager()
 
     @staticmethod
     def _read_display_number(fd):
@@ -149,6 +153,24 @@ class XSession:
         result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                                 capture_output=True, text=True, timeout=5)
         return "window id" in result.stdout
+
+    def _managed_windows(self):
+        result = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], env=self.env, capture_output=True,
+                                text=True, timeout=5)
+        return re.findall(r"0x[0-9a-f]+", result.stdout)
+
+    def _probe_window_manager(self):
+        """openbox announces itself before its event loop runs, and the events it read while starting then wait
+        for another one to arrive: a program's first window, mapped then, never came under it. A window of its
+        own, taken on, shows that the loop runs; it goes again before anything else starts."""
+        probe = subprocess.Popen(["xmessage", "-title", "xsession-probe", "probe"], env=self.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)
+        try:
+            wait_for(self._managed_windows, START_TIMEOUT, "openbox to take a window on")
+        finally:
+            probe.terminate()
+            probe.wait(timeout=5)
+        wait_for(lambda: not self._managed_windows(), START_TIMEOUT, "openbox to let its probe window go")
 
     def _stop(self):
         for process in reversed(self._processes):
