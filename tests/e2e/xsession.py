@@ -160,13 +160,21 @@ class XSession:
         return re.findall(r"0x[0-9a-f]+", result.stdout)
 
     def _probe_window_manager(self):
-        """openbox announces itself before its event loop runs, and the events it read while starting then wait
-        for another one to arrive: a program's first window, mapped then, never came under it. A window of its
-        own, taken on, shows that the loop runs; it goes again before anything else starts."""
+        """openbox announces itself before its event loop runs, and the events it reads while starting then wait
+        for another one to arrive: a window mapped then, a program's first or this probe, never comes under it.
+        So the probe is mapped, and openbox sent a request that changes nothing (to stay on desktop 0) until it
+        has taken the probe on; the probe goes again before anything else starts."""
         probe = subprocess.Popen(["xmessage", "-title", "xsession-probe", "probe"], env=self.env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=_end_with_parent)
+
+        def taken_on():
+            if self._managed_windows():
+                return True
+            subprocess.run(["xdotool", "set_desktop", "0"], env=self.env, capture_output=True, timeout=5)
+            time.sleep(0.2)
+            return False
         try:
-            wait_for(self._managed_windows, START_TIMEOUT, "openbox to take a window on")
+            wait_for(taken_on, START_TIMEOUT, "openbox to take a window on")
         finally:
             probe.terminate()
             probe.wait(timeout=5)
