@@ -135,6 +135,9 @@ class TLabel : public TControl {
 
   UnicodeString Caption;
   bool AutoSize = true;  // the backend sizes the label to its caption
+  // The control this label names; screen readers speak the caption as that
+  // control's name. Not a label; at most one label names a control.
+  TControl* FocusControl = nullptr;
 };
 
 class TEdit : public TControl {
