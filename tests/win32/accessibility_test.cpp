@@ -13,6 +13,7 @@
 
 #include "Unit1.h"
 #include "Unit3.h"
+#include "backend.h"
 #include "device_link.h"
 #include "fake_engine.h"
 #include "fresh_application.h"
