@@ -60,20 +60,21 @@ std::vector<TControl*> InTabOrder(std::vector<TControl*> controls) {
   return controls;
 }
 
-TControl* LabelledBy(const TControl& control) {
+// The control that `control` names, when it is a label that names one.
+TControl* NamedBy(const TControl& control) {
   const auto* label = dynamic_cast<const TLabel*>(&control);
   return label != nullptr ? label->FocusControl : nullptr;
 }
 
 // In tab order, with each label right before the control it names: screen
 // readers name an edit box by the static text window before it in z-order.
-// Labels are no tab stops, so the focus still moves as TabOrder says.
+// Labels are not tab stops, so the focus still moves as TabOrder says.
 std::vector<TControl*> InStackingOrder(const std::vector<TControl*>& controls) {
   std::vector<TControl*> stacked;
   for (TControl* control : InTabOrder(controls)) {
-    if (LabelledBy(*control) != nullptr) continue;
+    if (NamedBy(*control) != nullptr) continue;
     for (TControl* label : controls) {
-      if (LabelledBy(*label) == control) stacked.push_back(label);
+      if (NamedBy(*label) == control) stacked.push_back(label);
     }
     stacked.push_back(control);
   }
