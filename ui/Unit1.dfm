@@ -30,6 +30,7 @@ object Form1: TForm1
     Font.Name = 'Consolas'
     Font.Style = [fsBold]
     ParentFont = False
+    FocusControl = Edit1
   end
   object Button1: TButton
     Left = 8

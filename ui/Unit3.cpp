@@ -16,6 +16,8 @@ TForm3::TForm3(TComponent* Owner) : TForm(Owner) {
                                .Component("Label3", Label3)
                                .Component("Edit5", Edit5)
                                .Component("CheckBox1", CheckBox1)
+                               .Component("Label4", Label4)
+                               .Component("Label5", Label5)
                                .Handler("Button1Click", this, &TForm3::Button1Click));
 }
 

@@ -22,6 +22,7 @@ object Form3: TForm3
     Width = 108
     Height = 19
     Caption = 'Device Name '
+    FocusControl = Edit1
   end
   object Label2: TLabel
     Left = 24
@@ -29,6 +30,7 @@ object Form3: TForm3
     Width = 63
     Height = 19
     Caption = 'BD Addr'
+    FocusControl = Edit2
   end
   object Label3: TLabel
     Left = 24
@@ -36,6 +38,25 @@ object Form3: TForm3
     Width = 72
     Height = 19
     Caption = 'Mic GAIN'
+    FocusControl = Edit5
+  end
+  object Label4: TLabel
+    Left = 207
+    Top = 73
+    Width = 99
+    Height = 19
+    Caption = 'BD Addr UAP'
+    FocusControl = Edit3
+    Visible = False
+  end
+  object Label5: TLabel
+    Left = 276
+    Top = 73
+    Width = 99
+    Height = 19
+    Caption = 'BD Addr LAP'
+    FocusControl = Edit4
+    Visible = False
   end
   object Edit1: TEdit
     Left = 138

@@ -15,6 +15,10 @@ class TForm3 : public TForm {
   TLabel* Label3 = nullptr;
   TEdit* Edit5 = nullptr;
   TCheckBox* CheckBox1 = nullptr;
+  // Hidden: the names that screen readers speak for the address's second and
+  // third boxes, which have no label of their own on the screen.
+  TLabel* Label4 = nullptr;
+  TLabel* Label5 = nullptr;
 
   void Button1Click(TObject* Sender);
 

@@ -253,6 +253,7 @@ class Reader {
     const Token rest = lexer_.Next();
     if (rest.kind != TokenKind::End) Fail(File(), rest.line, "unexpected", rest.text);
     ResolveMenus();
+    ResolveFocusControls();
     BindComponents();
     return std::string(class_name.text);
   }
@@ -302,6 +303,11 @@ class Reader {
     menu_references_.push_back({value.name, value.line});
   }
 
+  void FocusReference(TLabel& label, const Value& value) {
+    if (value.kind != ValueKind::Name) BadValue(value);
+    label_references_.push_back({&label, {value.name, value.line}});
+  }
+
  private:
   struct Created {
     TComponent* component;
@@ -310,6 +316,10 @@ class Reader {
   struct Reference {
     std::string_view name;
     int line;
+  };
+  struct LabelReference {
+    TLabel* label;
+    Reference control;
   };
 
   std::string_view File() const { return lexer_.File(); }
@@ -479,6 +489,25 @@ class Reader {
     }
   }
 
+  // A label names a control of its own layout, and each control has one
+  // label at most: the Win32 backend stacks the label right before it.
+  void ResolveFocusControls() {
+    for (const auto& [label, reference] : label_references_) {
+      const Created* created = FindCreated(reference.name);
+      auto* control = created != nullptr ? dynamic_cast<TControl*>(created->component) : nullptr;
+      if (control == nullptr || dynamic_cast<TLabel*>(control) != nullptr) {
+        Fail(File(), reference.line, "unknown focus control", reference.name);
+      }
+      for (const TComponent* other : form_.Components()) {
+        const auto* other_label = dynamic_cast<const TLabel*>(other);
+        if (other_label != nullptr && other_label->FocusControl == control) {
+          Fail(File(), reference.line, "second label for", reference.name);
+        }
+      }
+      label->FocusControl = control;
+    }
+  }
+
   void BindComponents() const {
     for (const LayoutBindings::ComponentSlot& slot : bindings_.Components()) {
       const Created* created = FindCreated(slot.name);
@@ -492,6 +521,7 @@ class Reader {
   const LayoutBindings& bindings_;
   std::unordered_map<std::string_view, Created> created_;
   std::vector<Reference> menu_references_;
+  std::vector<LabelReference> label_references_;
   std::string_view property_;  // the one being set, for errors
 };
 
@@ -562,6 +592,7 @@ constexpr Property kButtonProperties[] = {
 constexpr Property kLabelProperties[] = {
     {"Caption", [](Reader& r, TComponent& c, const Value& v) { As<TLabel>(c).Caption = r.Text(v); }},
     {"AutoSize", [](Reader& r, TComponent& c, const Value& v) { As<TLabel>(c).AutoSize = r.Enum(kBooleans, v); }},
+    {"FocusControl", [](Reader& r, TComponent& c, const Value& v) { r.FocusReference(As<TLabel>(c), v); }},
 };
 
 constexpr Property kEditProperties[] = {

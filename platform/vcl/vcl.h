@@ -135,6 +135,9 @@ class TLabel : public TControl {
 
   UnicodeString Caption;
   bool AutoSize = true;  // the backend sizes the label to its caption
+  // The control this label names; screen readers speak the caption as that
+  // control's name. Not a label; at most one label names a control.
+  TControl* FocusControl = nullptr;
 };
 
 class TEdit : public TControl {
@@ -302,7 +305,8 @@ class TForm : public TComponent {
   // Builds the form and its components from a layout description, binding
   // component names to fields and handler names to methods. Raises
   // Exception naming the file and line for an unknown class, property or
-  // handler, or objects nested deeper than kMaxLayoutDepth.
+  // handler, objects nested deeper than kMaxLayoutDepth, or a label's
+  // FocusControl that names no control or one another label names.
   void LoadLayout(const LayoutText& layout, const LayoutBindings& bindings);
 
  private:

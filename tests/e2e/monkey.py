@@ -398,7 +398,7 @@ class Monkey:
         seldom reach a merge."""
         state = self.program.last_state
         targets = [(f["name"], target) for f in (state["forms"] if state else []) if f["visible"]
-                   for target in f["controls"] + f["menu"]]
+                   for target in f["controls"] + f["menu"] if target.get("visible", True)]
         if not targets:
             self.log.add("click a control: none shown")
             return

@@ -304,6 +304,9 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
   }
 }
 
+// Screen readers speak the label's caption as the edit box's name.
+TEST_F(MainWindowTest, TheLabelAboveTheFileBoxNamesIt) { EXPECT_EQ(Form1->Label1->FocusControl, Form1->Edit1); }
+
 TEST_F(MainWindowTest, TheHelpMenuHoldsFourItemsInOrder) {
   ASSERT_EQ(Form1->MainMenu1->Items.size(), 1u);
   EXPECT_EQ(Form1->MainMenu1->Items[0], Form1->F1);

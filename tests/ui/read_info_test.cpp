@@ -239,6 +239,29 @@ TEST_F(ReadInfoTest, TheDialogHasItsLayout) {
   }
 }
 
+// Screen readers speak a label's caption as the box's name; the address's
+// second and third boxes have labels of their own that are never shown.
+TEST_F(ReadInfoTest, EachBoxIsNamedByALabel) {
+  struct Naming {
+    TLabel* label;
+    TEdit* box;
+    const char* caption;
+    bool visible;
+  };
+  const Naming namings[] = {{Form3->Label1, Form3->Edit1, "Device Name ", true},
+                            {Form3->Label2, Form3->Edit2, "BD Addr", true},
+                            {Form3->Label4, Form3->Edit3, "BD Addr UAP", false},
+                            {Form3->Label5, Form3->Edit4, "BD Addr LAP", false},
+                            {Form3->Label3, Form3->Edit5, "Mic GAIN", true}};
+  for (const Naming& naming : namings) {
+    SCOPED_TRACE(Utf8(naming.box->Name));
+    EXPECT_EQ(naming.label->FocusControl, naming.box);
+    EXPECT_EQ(Utf8(naming.label->Caption), naming.caption);
+    EXPECT_EQ(naming.label->Visible, naming.visible);
+    EXPECT_EQ(naming.label->TabOrder, -1);
+  }
+}
+
 TEST_F(ReadInfoTest, TheUserCannotTickTheDisabledPreAmpBox) {
   // On the shown dialog: a hidden form takes no input whatever its boxes are.
   Plug(fake, {.mic = MicWords(31, 0x00C9)});

@@ -83,6 +83,16 @@ TEST(LayoutTest, ObjectsNestedToTheLimitLoad) {
   }));
 }
 
+// The control may come after the label that names it.
+TEST(LayoutTest, LabelNamesTheControlItsFocusControlNames) {
+  LayoutHost host;
+  host.Load("object Form1: TForm1\n  object L: TLabel\n    FocusControl = Edit1\n  end\n" +
+            std::string(kBoundObjects) + "end\n");
+  const auto* label = dynamic_cast<const TLabel*>(host.Components().front());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->FocusControl, host.Edit1);
+}
+
 struct ErrorCase {
   const char* name;
   std::string text;
@@ -128,6 +138,20 @@ INSTANTIATE_TEST_SUITE_P(
                   WithBoundObjects("  object S: TStatusBar\n    Panels = <\n      item\n    >\n  end\n"),
                   "Probe.dfm:8: expected '>'"},
         ErrorCase{"MenuNamingNoMenu", WithBoundObjects("  Menu = Button1\n"), "Probe.dfm:6: unknown menu 'Button1'"},
+        ErrorCase{"FocusControlNamingNothing", WithBoundObjects("  object L: TLabel\n    FocusControl = Edit2\n  end\n"),
+                  "Probe.dfm:7: unknown focus control 'Edit2'"},
+        ErrorCase{"FocusControlNamingAMenu",
+                  WithBoundObjects("  object L: TLabel\n    FocusControl = M\n  end\n  object M: TMainMenu\n  end\n"),
+                  "Probe.dfm:7: unknown focus control 'M'"},
+        ErrorCase{"FocusControlNamingALabel",
+                  WithBoundObjects("  object L: TLabel\n    FocusControl = M\n  end\n  object M: TLabel\n  end\n"),
+                  "Probe.dfm:7: unknown focus control 'M'"},
+        ErrorCase{"FocusControlAsText", WithBoundObjects("  object L: TLabel\n    FocusControl = 'Edit1'\n  end\n"),
+                  "Probe.dfm:7: bad value for 'FocusControl'"},
+        ErrorCase{"TwoLabelsForOneControl",
+                  WithBoundObjects("  object L: TLabel\n    FocusControl = Edit1\n  end\n"
+                                   "  object M: TLabel\n    FocusControl = Edit1\n  end\n"),
+                  "Probe.dfm:10: second label for 'Edit1'"},
         ErrorCase{"MenuItemOutsideAMenu", WithBoundObjects("  object M: TMenuItem\n  end\n"),
                   "Probe.dfm:6: misplaced object 'M'"},
         ErrorCase{"ControlInsideAControl", "object Form1: TForm1\n  object Button1: TButton\n    object Edit1: TEdit\n",

@@ -191,6 +191,9 @@ class StatusBarView final : public ControlView {
       text_ = bar_.SimpleText;
       const std::wstring text = Wide(text_);
       ::SendMessageW(window_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
+      // Part 0's text is the bar's window text, which screen readers name it
+      // by; the simple mode shows only its own, so nothing else changes.
+      ::SendMessageW(window_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     SyncBounds(0, bar_.Top, form != nullptr ? form->ClientWidth : bar_.Width, bar_.Height);
     SyncState();

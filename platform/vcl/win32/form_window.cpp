@@ -60,6 +60,27 @@ std::vector<TControl*> InTabOrder(std::vector<TControl*> controls) {
   return controls;
 }
 
+// The control that `control` names, when it is a label that names one.
+TControl* NamedBy(const TControl& control) {
+  const auto* label = dynamic_cast<const TLabel*>(&control);
+  return label != nullptr ? label->FocusControl : nullptr;
+}
+
+// In tab order, with each label right before the control it names: screen
+// readers name an edit box by the static text window before it in z-order.
+// Labels are not tab stops, so the focus still moves as TabOrder says.
+std::vector<TControl*> InStackingOrder(const std::vector<TControl*>& controls) {
+  std::vector<TControl*> stacked;
+  for (TControl* control : InTabOrder(controls)) {
+    if (NamedBy(*control) != nullptr) continue;
+    for (TControl* label : controls) {
+      if (NamedBy(*label) == control) stacked.push_back(label);
+    }
+    stacked.push_back(control);
+  }
+  return stacked;
+}
+
 int Width(const RECT& rect) { return rect.right - rect.left; }
 int Height(const RECT& rect) { return rect.bottom - rect.top; }
 
@@ -84,7 +105,9 @@ FormWindow::FormWindow(TForm& form, HWND owner, GdiCache& gdi) : form_(form), gd
   // another scale. The controls are placed at their first refresh.
   form_.ScaleForPPI(WindowDpi(window_));
   int id = kFirstControlId;
-  for (TControl* control : InTabOrder(form_.Controls())) controls_.push_back(MakeControlView(*control, window_, id++));
+  for (TControl* control : InStackingOrder(form_.Controls())) {
+    controls_.push_back(MakeControlView(*control, window_, id++));
+  }
   FitClientArea();
 }
 
