@@ -19,10 +19,13 @@ constexpr int kTitlePadding = 16;
 
 void OnMenu(Fl_Widget*, void* item) { vcl::DispatchMenu(*static_cast<TMenuItem*>(item)); }
 
+// Each caption with its access key, which FLTK underlines and matches in either case.
 void AddEntries(const std::vector<TMenuItem*>& items, std::deque<std::string>& labels,
                 std::vector<Fl_Menu_Item>& entries) {
-  for (TMenuItem* item : items) {
-    const std::string& label = labels.emplace_back(LabelText(item->Caption));
+  const std::vector<UnicodeString> captions = ShownCaptions(items);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    TMenuItem* item = items[i];
+    const std::string& label = labels.emplace_back(LabelText(captions[i]));
     const Face face = SystemFaceFor(label);
     Fl_Menu_Item entry{};
     entry.text = label.c_str();
@@ -55,15 +58,17 @@ bool SameEntry(const Fl_Menu_Item& a, const Fl_Menu_Item& b) {
 // has the keyboard focus and draws its current title highlighted; Down,
 // Up or Return open that title's menu with its first item highlighted, Left
 // and Right move between titles, and Escape or any other key leaves the bar
-// to the control that had the focus.
+// to the control that had the focus. Alt and a title's access key open its
+// menu the same way; in an open menu an item's key alone picks it (FLTK's
+// own menu loop, which tries a letter in both cases).
 class KeyboardMenuBar final : public Fl_Menu_Bar {
  public:
   explicit KeyboardMenuBar(int width) : Fl_Menu_Bar(0, 0, width, kMenuBarHeight) {}
 
-  void Select() {
+  void Select(int title = 0) {
     if (!menu() || !menu()->text) return;
     if (Fl::focus() != this) previous_ = Fl::focus();
-    title_ = 0;
+    title_ = title;
     Fl::focus(this);
     redraw();
   }
@@ -74,6 +79,7 @@ class KeyboardMenuBar final : public Fl_Menu_Bar {
       if (event == FL_UNFOCUS) Deselect();
       if (event == FL_PUSH) Leave();
     }
+    if (event == FL_SHORTCUT && OpenByAccessKey()) return 1;
     return Fl_Menu_Bar::handle(event);
   }
 
@@ -115,6 +121,18 @@ class KeyboardMenuBar final : public Fl_Menu_Bar {
         Leave();
         return key == FL_Escape || key == FL_Alt_L || key == FL_Alt_R || key == FL_F + 10 ? 1 : 0;
     }
+  }
+
+  // FLTK offers a key as a shortcut in the case it was typed, then in the other.
+  bool OpenByAccessKey() {
+    if (!visible_r() || !menu()) return false;
+    const Fl_Menu_Item* keyed = menu()->find_shortcut(nullptr, true);
+    if (!keyed) return false;
+    int index = 0;
+    for (const Fl_Menu_Item* title = menu(); title != keyed; title = title->next()) ++index;
+    Select(index);
+    Open();
+    return true;
   }
 
   void Deselect() {
