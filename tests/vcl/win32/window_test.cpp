@@ -361,22 +361,29 @@ TEST_F(Win32WindowTest, StatusBarShowsTheSimpleText) {
   EXPECT_EQ(std::wstring(text), L" Merge succeed\uFF01");
 }
 
+// Each caption with an access key, unique among its siblings; the model
+// keeps the layout's captions.
 TEST_F(Win32WindowTest, MenuBarShowsTheItemsAndFollowsTheModel) {
   const HMENU bar = ::GetMenu(window_);
   ASSERT_EQ(::GetMenuItemCount(bar), 1);
-  EXPECT_EQ(MenuText(bar, 0), L"Help");
+  EXPECT_EQ(MenuText(bar, 0), L"&Help");
   const HMENU help = ::GetSubMenu(bar, 0);
   ASSERT_NE(help, nullptr);
   ASSERT_EQ(::GetMenuItemCount(help), 2);
-  EXPECT_EQ(MenuText(help, 0), L"How to enter merge mode");
-  EXPECT_EQ(MenuText(help, 1), L"Exit");
+  EXPECT_EQ(MenuText(help, 0), L"&How to enter merge mode");
+  EXPECT_EQ(MenuText(help, 1), L"&Exit");
+  EXPECT_EQ(form_->F1->Caption, u"Help");
   EXPECT_FALSE(::GetMenuState(help, 0, MF_BYPOSITION) & MF_GRAYED);
   EXPECT_TRUE(::GetMenuState(help, 1, MF_BYPOSITION) & MF_GRAYED);
   form_->Exit1->Enabled = true;
-  form_->F1->Caption = u"&Help";
+  form_->F1->Caption = u"Hilfe";
+  // A sibling's new caption takes the key another had; that one moves on.
+  form_->Howto1->Caption = u"Exit now";
   Refresh();
   EXPECT_FALSE(::GetMenuState(help, 1, MF_BYPOSITION) & MF_GRAYED);
-  EXPECT_EQ(MenuText(bar, 0), L"&Help");
+  EXPECT_EQ(MenuText(bar, 0), L"&Hilfe");
+  EXPECT_EQ(MenuText(help, 0), L"&Exit now");
+  EXPECT_EQ(MenuText(help, 1), L"E&xit");
 }
 
 TEST_F(Win32WindowTest, MenuRectIsTheTitleOnTheBar) {
@@ -606,27 +613,34 @@ INSTANTIATE_TEST_SUITE_P(Sample, Win32TabTest,
                                            TabCase{"ShiftWraps", u"Button1", true, u"CheckBox1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct SpaceCase {
+struct PressCase {
   const char* name;
+  WORD key;
   const char16_t* focused;
   int clicks;    // Button1Click runs
   bool checked;  // CheckBox1 afterwards; the layout ticks it
 };
 
-class Win32SpaceTest : public Win32KeysTest, public ::testing::WithParamInterface<SpaceCase> {};
+void PrintTo(const PressCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(Win32SpaceTest, SpaceActivatesTheFocusedControl) {
-  const SpaceCase& c = GetParam();
-  Press(FocusOn(Control(c.focused)), VK_SPACE);
+class Win32PressTest : public Win32KeysTest, public ::testing::WithParamInterface<PressCase> {};
+
+// Space activates the focused control; Return presses a focused button only.
+TEST_P(Win32PressTest, KeyActivatesTheFocusedControl) {
+  const PressCase& c = GetParam();
+  Press(FocusOn(Control(c.focused)), c.key);
   EXPECT_EQ(form_->button_clicks, c.clicks);
   EXPECT_EQ(form_->CheckBox1->Checked, c.checked);
   EXPECT_EQ(::SendMessageW(ControlHandle(*form_->CheckBox1), BM_GETCHECK, 0, 0) == BST_CHECKED, c.checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sample, Win32SpaceTest,
-                         ::testing::Values(SpaceCase{"Button", u"Button1", 1, true},
-                                           SpaceCase{"CheckBox", u"CheckBox1", 0, false},
-                                           SpaceCase{"EditBox", u"Edit1", 0, true}),
+INSTANTIATE_TEST_SUITE_P(Sample, Win32PressTest,
+                         ::testing::Values(PressCase{"SpaceOnButton", VK_SPACE, u"Button1", 1, true},
+                                           PressCase{"SpaceOnCheckBox", VK_SPACE, u"CheckBox1", 0, false},
+                                           PressCase{"SpaceOnEditBox", VK_SPACE, u"Edit1", 0, true},
+                                           PressCase{"ReturnOnButton", VK_RETURN, u"Button1", 1, true},
+                                           PressCase{"ReturnOnCheckBox", VK_RETURN, u"CheckBox1", 0, true},
+                                           PressCase{"ReturnOnEditBox", VK_RETURN, u"Edit1", 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Win32KeysTest, DisabledCheckBoxTakesNeitherTheFocusNorSpace) {
@@ -670,17 +684,23 @@ TEST_F(Win32KeysTest, ButtonThatDisablesItselfByTheKeyboardHandsTheFocusOn) {
   EXPECT_EQ(::GetFocus(), ControlHandle(*form_->Edit1));
 }
 
+struct MenuKey {
+  WORD key;
+  bool alt = false;  // held, as a system key
+};
+
 struct MenuCase {
   const char* name;
-  WORD select;  // pressed and released alone
-  WORD open;
+  std::vector<MenuKey> keys;  // the last picks the first item
 };
+
+void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
 
 class Win32MenuKeysTest : public Win32KeysTest, public ::testing::WithParamInterface<MenuCase> {};
 
-// The menu opens on its first item, which Return picks; Return then
-// dismisses the help text's message box.
-TEST_P(Win32MenuKeysTest, KeysSelectTheBarAndOpenTheMenuOnItsFirstItem) {
+// The keys open the menu and pick its first item; Return then dismisses the
+// help text's message box.
+TEST_P(Win32MenuKeysTest, KeysOpenTheMenuAndPickItsFirstItem) {
   const MenuCase& c = GetParam();
   const HWND button = FocusOn(*form_->Button1);
   // Return goes to the box once; the box's own loop must end on it.
@@ -693,10 +713,7 @@ TEST_P(Win32MenuKeysTest, KeysSelectTheBarAndOpenTheMenuOnItsFirstItem) {
     }
     return false;
   });
-  // Alt alone goes down as a system key with itself held; F10 alone without.
-  Post(button, c.select, c.select == VK_MENU);
-  Post(button, c.open);
-  Post(button, VK_RETURN);
+  for (const MenuKey& key : c.keys) Post(button, key.key, key.alt);
   vcl::win32::ProcessMessages();
   EXPECT_EQ(form_->howto_picks, 1);
   EXPECT_TRUE(returned);
@@ -704,10 +721,16 @@ TEST_P(Win32MenuKeysTest, KeysSelectTheBarAndOpenTheMenuOnItsFirstItem) {
   EXPECT_EQ(::GetFocus(), button);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sample, Win32MenuKeysTest,
-                         ::testing::Values(MenuCase{"F10Down", VK_F10, VK_DOWN}, MenuCase{"F10Return", VK_F10, VK_RETURN},
-                                           MenuCase{"AltAloneDown", VK_MENU, VK_DOWN}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Alt alone goes down as a system key with itself held; F10 alone without.
+// The sample's menu shows "&Help" with "&How to enter merge mode" and "&Exit".
+INSTANTIATE_TEST_SUITE_P(
+    Sample, Win32MenuKeysTest,
+    ::testing::Values(MenuCase{"F10Down", {{VK_F10}, {VK_DOWN}, {VK_RETURN}}},
+                      MenuCase{"F10Return", {{VK_F10}, {VK_RETURN}, {VK_RETURN}}},
+                      MenuCase{"AltAloneDown", {{VK_MENU, true}, {VK_DOWN}, {VK_RETURN}}},
+                      MenuCase{"AltHOpensOnTheFirstItem", {{'H', true}, {VK_RETURN}}},
+                      MenuCase{"AltHThenH", {{'H', true}, {'H'}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct AltF4Case {
   const char* name;
