@@ -63,8 +63,12 @@ BOOL CALLBACK CancelIfDialog(HWND window, LPARAM) {
   return TRUE;
 }
 
-// Cancels every dialog box of this thread, which ends the modal loops.
-void CancelDialogs() { ::EnumThreadWindows(::GetCurrentThreadId(), CancelIfDialog, 0); }
+// Ends an open menu and cancels every dialog box of this thread, which ends
+// the modal loops.
+void CancelDialogs() {
+  ::EndMenu();
+  ::EnumThreadWindows(::GetCurrentThreadId(), CancelIfDialog, 0);
+}
 
 // Runs `act` once the system's own modal loop runs: a thread timer is
 // delivered by whatever loop is pumping. It fires again until act says done.
@@ -691,21 +695,35 @@ struct MenuKey {
 
 struct MenuCase {
   const char* name;
-  std::vector<MenuKey> keys;  // the last picks the first item
+  std::vector<MenuKey> keys;  // queued at once
+  // Queued once the menu is on the screen: the menu opens on the character
+  // that Alt and a key make, which the system queues behind the keys
+  // queued before it.
+  std::vector<WORD> in_menu;
 };
 
 void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
 
 class Win32MenuKeysTest : public Win32KeysTest, public ::testing::WithParamInterface<MenuCase> {};
 
+bool MenuOnScreen() {
+  const HWND popup = ::FindWindowW(L"#32768", nullptr);
+  return popup != nullptr && ::IsWindowVisible(popup);
+}
+
 // The keys open the menu and pick its first item; Return then dismisses the
 // help text's message box.
 TEST_P(Win32MenuKeysTest, KeysOpenTheMenuAndPickItsFirstItem) {
   const MenuCase& c = GetParam();
   const HWND button = FocusOn(*form_->Button1);
+  bool in_menu_sent = c.in_menu.empty();
   // Return goes to the box once; the box's own loop must end on it.
   bool returned = false;
   const WhenModal dismiss([&] {
+    if (!in_menu_sent && MenuOnScreen()) {
+      for (const WORD key : c.in_menu) Post(button, key);
+      in_menu_sent = true;
+    }
     const HWND box = DialogTitled(L"vcl_win32_window_tests");
     if (!returned && box != nullptr && ::IsWindowVisible(box)) {
       Post(::GetFocus(), VK_RETURN);
@@ -715,6 +733,7 @@ TEST_P(Win32MenuKeysTest, KeysOpenTheMenuAndPickItsFirstItem) {
   });
   for (const MenuKey& key : c.keys) Post(button, key.key, key.alt);
   vcl::win32::ProcessMessages();
+  EXPECT_TRUE(in_menu_sent);
   EXPECT_EQ(form_->howto_picks, 1);
   EXPECT_TRUE(returned);
   EXPECT_EQ(DialogTitled(L"vcl_win32_window_tests"), nullptr);
@@ -725,11 +744,11 @@ TEST_P(Win32MenuKeysTest, KeysOpenTheMenuAndPickItsFirstItem) {
 // The sample's menu shows "&Help" with "&How to enter merge mode" and "&Exit".
 INSTANTIATE_TEST_SUITE_P(
     Sample, Win32MenuKeysTest,
-    ::testing::Values(MenuCase{"F10Down", {{VK_F10}, {VK_DOWN}, {VK_RETURN}}},
-                      MenuCase{"F10Return", {{VK_F10}, {VK_RETURN}, {VK_RETURN}}},
-                      MenuCase{"AltAloneDown", {{VK_MENU, true}, {VK_DOWN}, {VK_RETURN}}},
-                      MenuCase{"AltHOpensOnTheFirstItem", {{'H', true}, {VK_RETURN}}},
-                      MenuCase{"AltHThenH", {{'H', true}, {'H'}}}),
+    ::testing::Values(MenuCase{"F10Down", {{VK_F10}, {VK_DOWN}, {VK_RETURN}}, {}},
+                      MenuCase{"F10Return", {{VK_F10}, {VK_RETURN}, {VK_RETURN}}, {}},
+                      MenuCase{"AltAloneDown", {{VK_MENU, true}, {VK_DOWN}, {VK_RETURN}}, {}},
+                      MenuCase{"AltHOpensOnTheFirstItem", {{'H', true}}, {VK_RETURN}},
+                      MenuCase{"AltHThenH", {{'H', true}}, {'H'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AltF4Case {
