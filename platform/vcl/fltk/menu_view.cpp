@@ -58,9 +58,10 @@ bool SameEntry(const Fl_Menu_Item& a, const Fl_Menu_Item& b) {
 // has the keyboard focus and draws its current title highlighted; Down,
 // Up or Return open that title's menu with its first item highlighted, Left
 // and Right move between titles, and Escape or any other key leaves the bar
-// to the control that had the focus. Alt and a title's access key open its
-// menu the same way; in an open menu an item's key alone picks it (FLTK's
-// own menu loop, which tries a letter in both cases).
+// to the control that had the focus. A title's access key opens its menu
+// the same way, with Alt or while the bar is selected; in an open menu an
+// item's key alone picks it (FLTK's own menu loop, which tries a letter in
+// both cases).
 class KeyboardMenuBar final : public Fl_Menu_Bar {
  public:
   explicit KeyboardMenuBar(int width) : Fl_Menu_Bar(0, 0, width, kMenuBarHeight) {}
@@ -79,7 +80,7 @@ class KeyboardMenuBar final : public Fl_Menu_Bar {
       if (event == FL_UNFOCUS) Deselect();
       if (event == FL_PUSH) Leave();
     }
-    if (event == FL_SHORTCUT && OpenByAccessKey()) return 1;
+    if (event == FL_SHORTCUT && Fl::event_state(FL_ALT) && OpenKeyed()) return 1;
     return Fl_Menu_Bar::handle(event);
   }
 
@@ -117,20 +118,30 @@ class KeyboardMenuBar final : public Fl_Menu_Bar {
         redraw();
         return 1;
       default:
+        if (OpenKeyed()) return 1;
         // Alt again leaves the bar, as does Escape; another key leaves it and does what it does there.
         Leave();
         return key == FL_Escape || key == FL_Alt_L || key == FL_Alt_R || key == FL_F + 10 ? 1 : 0;
     }
   }
 
-  // FLTK offers a key as a shortcut in the case it was typed, then in the other.
-  bool OpenByAccessKey() {
-    if (!visible_r() || !menu()) return false;
-    const Fl_Menu_Item* keyed = menu()->find_shortcut(nullptr, true);
-    if (!keyed) return false;
+  // The enabled title whose access key was typed, in either case, or -1.
+  int KeyedTitle() const {
+    if (Fl::event_length() != 1) return -1;
+    const unsigned typed = UpperCase(static_cast<unsigned char>(Fl::event_text()[0]));
     int index = 0;
-    for (const Fl_Menu_Item* title = menu(); title != keyed; title = title->next()) ++index;
-    Select(index);
+    for (const Fl_Menu_Item* title = menu(); title && title->text; title = title->next(), ++index) {
+      if (title->active() && UpperCase(Fl_Widget::label_shortcut(title->text)) == typed) return index;
+    }
+    return -1;
+  }
+
+  static unsigned UpperCase(unsigned c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+  bool OpenKeyed() {
+    const int title = KeyedTitle();
+    if (title < 0 || !visible_r()) return false;
+    Select(title);
     Open();
     return true;
   }

@@ -564,6 +564,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sample, FltkMenuKeysTest,
     ::testing::Values(MenuCase{"F10Down", {FL_F + 10}, 0, FL_Down}, MenuCase{"F10Return", {FL_F + 10}, 0, FL_Enter},
                       MenuCase{"AltAloneDown", {FL_Alt_L}, 0, FL_Down},
+                      // The title's access key, with the bar selected.
+                      MenuCase{"F10ThenH", {FL_F + 10}, 0, 'h'}, MenuCase{"AltAloneThenH", {FL_Alt_L}, 0, 'h'},
                       MenuCase{"AltWithAnotherKeyIsNoSelection", {FL_Alt_L, 'x'}, FL_ALT, 0},
                       MenuCase{"ShiftF10IsNoSelection", {FL_Shift_L, FL_F + 10}, FL_SHIFT, 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -696,9 +696,9 @@ struct MenuKey {
 struct MenuCase {
   const char* name;
   std::vector<MenuKey> keys;  // queued at once
-  // Queued once the menu is on the screen: the menu opens on the character
-  // that Alt and a key make, which the system queues behind the keys
-  // queued before it.
+  // Queued once the menu is on the screen: a menu that an access key opens
+  // opens on the character the key makes, which the system queues behind
+  // the keys queued before it.
   std::vector<WORD> in_menu;
 };
 
@@ -747,6 +747,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MenuCase{"F10Down", {{VK_F10}, {VK_DOWN}, {VK_RETURN}}, {}},
                       MenuCase{"F10Return", {{VK_F10}, {VK_RETURN}, {VK_RETURN}}, {}},
                       MenuCase{"AltAloneDown", {{VK_MENU, true}, {VK_DOWN}, {VK_RETURN}}, {}},
+                      // The title's access key, with the bar selected.
+                      MenuCase{"F10ThenH", {{VK_F10}, {'H'}}, {VK_RETURN}},
+                      MenuCase{"AltAloneThenH", {{VK_MENU, true}, {'H'}}, {VK_RETURN}},
                       MenuCase{"AltHOpensOnTheFirstItem", {{'H', true}}, {VK_RETURN}},
                       MenuCase{"AltHThenH", {{'H', true}}, {'H'}}),
     [](const auto& info) { return std::string(info.param.name); });
