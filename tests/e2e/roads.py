@@ -116,26 +116,27 @@ def typical(road):
 
 
 def keyboard(road):
-    """The typical road with the keyboard alone, as a Windows user walks it: no pointer event is sent."""
+    """The typical road with the keyboard alone, as a Windows user walks it: no pointer event is sent. Space
+    and Return press the focused button; Help opens by its access key and by F10."""
     road.sim("plug")
     app = road.start()
     app.keys("space")  # OPEN, the first tab stop that is enabled
     app.choose_file(pathlib.Path(road.options.examples) / "headset.psr")
     app.wait(lambda s: app.text("Form1", "Edit1") == "headset.psr", "headset.psr chosen")
-    app.keys("shift+Tab", "space")  # OPEN had the focus again; back to Connect
+    app.keys("shift+Tab", "Return")  # OPEN had the focus again; back to Connect, which Return presses
     app.wait(lambda s: app.status() == " Device connected", "the connection")
     # Connect disabled itself and handed the focus on to OPEN; past the edit box to Merge start.
     app.keys("Tab", "Tab", "space")
     app.wait(lambda s: app.status() == MERGE_SUCCEEDED, "the merge")
     assert not app.control("Form1", "Button3")["enabled"]
     assert app.control("Form1", "Button1")["enabled"]
-    app.keys("F10", "Down", "Down", "Return")  # Help opens on its first item; the second is Read Info
+    app.keys("alt+h", "r")  # the menus' access keys: Alt+H opens Help, whose Read Info is R
     app.wait(lambda s: app.form("Form3")["visible"], "the Device Info dialog")
     road.shot(app, "device-info")
     shown = [app.text("Form3", name) for name in ("Edit1", "Edit2", "Edit3", "Edit4", "Edit5")]
     assert shown == ["Tarvelle Demo", "1234", "56", "789ABC", "9"], shown
     assert not app.control("Form3", "CheckBox1")["checked"]
-    app.keys("Tab", "Tab", "space", window=app.form("Form3")["caption"])  # from the name box past NAP to OK
+    app.keys("Tab", "Tab", "Return", window=app.form("Form3")["caption"])  # from the name box past NAP to OK
     app.wait(lambda s: not app.form("Form3")["visible"], "the dialog to hide")
     app.keys("F10", "Down", "Down", "Down", "Down", "Return")  # Help, Exit
     assert app.wait_exit() == 0

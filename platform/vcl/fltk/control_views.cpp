@@ -1,5 +1,6 @@
 #include "control_views.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
@@ -76,9 +77,26 @@ class View : public ControlView {
   FlWidget* const widget_;  // owned by the window
 };
 
-class ButtonView final : public View<TButton, Fl_Button> {
+// Return presses the button that has the focus, as Space does, as on Windows.
+class PushButton final : public Fl_Button {
  public:
-  explicit ButtonView(TButton& button) : View(button, new Fl_Button(0, 0, 0, 0)) {
+  PushButton() : Fl_Button(0, 0, 0, 0) {}
+
+  int handle(int event) override {
+    const int key = Fl::event_key();
+    if (event == FL_KEYBOARD && Fl::focus() == this && (key == FL_Enter || key == FL_KP_Enter) &&
+        (Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META)) == 0) {
+      simulate_key_action();  // drawn pressed for a moment
+      do_callback();
+      return 1;
+    }
+    return Fl_Button::handle(event);
+  }
+};
+
+class ButtonView final : public View<TButton, PushButton> {
+ public:
+  explicit ButtonView(TButton& button) : View(button, new PushButton) {
     widget_->callback(OnClick, &control_);
   }
   void Refresh(int top) override {

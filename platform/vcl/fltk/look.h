@@ -19,7 +19,7 @@ Fl_Color ToFlColor(TColor color);
 
 // The UTF-8 label that shows `text`. FLTK reads '@' as the start of a
 // symbol; doubled, it shows itself. '&' keeps its meaning: an access key
-// on buttons and check boxes, as on Windows, and itself elsewhere.
+// on buttons, check boxes and menus, as on Windows, and itself elsewhere.
 std::string LabelText(std::u16string_view text);
 
 }  // namespace vcl::fltk

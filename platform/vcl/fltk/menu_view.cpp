@@ -19,10 +19,13 @@ constexpr int kTitlePadding = 16;
 
 void OnMenu(Fl_Widget*, void* item) { vcl::DispatchMenu(*static_cast<TMenuItem*>(item)); }
 
+// Each caption with its access key, which FLTK underlines and matches in either case.
 void AddEntries(const std::vector<TMenuItem*>& items, std::deque<std::string>& labels,
                 std::vector<Fl_Menu_Item>& entries) {
-  for (TMenuItem* item : items) {
-    const std::string& label = labels.emplace_back(LabelText(item->Caption));
+  const std::vector<UnicodeString> captions = ShownCaptions(items);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    TMenuItem* item = items[i];
+    const std::string& label = labels.emplace_back(LabelText(captions[i]));
     const Face face = SystemFaceFor(label);
     Fl_Menu_Item entry{};
     entry.text = label.c_str();
@@ -55,15 +58,18 @@ bool SameEntry(const Fl_Menu_Item& a, const Fl_Menu_Item& b) {
 // has the keyboard focus and draws its current title highlighted; Down,
 // Up or Return open that title's menu with its first item highlighted, Left
 // and Right move between titles, and Escape or any other key leaves the bar
-// to the control that had the focus.
+// to the control that had the focus. A title's access key opens its menu
+// the same way, with Alt or while the bar is selected; in an open menu an
+// item's key alone picks it (FLTK's own menu loop, which tries a letter in
+// both cases).
 class KeyboardMenuBar final : public Fl_Menu_Bar {
  public:
   explicit KeyboardMenuBar(int width) : Fl_Menu_Bar(0, 0, width, kMenuBarHeight) {}
 
-  void Select() {
+  void Select(int title = 0) {
     if (!menu() || !menu()->text) return;
     if (Fl::focus() != this) previous_ = Fl::focus();
-    title_ = 0;
+    title_ = title;
     Fl::focus(this);
     redraw();
   }
@@ -74,6 +80,7 @@ class KeyboardMenuBar final : public Fl_Menu_Bar {
       if (event == FL_UNFOCUS) Deselect();
       if (event == FL_PUSH) Leave();
     }
+    if (event == FL_SHORTCUT && Fl::event_state(FL_ALT) && OpenKeyed()) return 1;
     return Fl_Menu_Bar::handle(event);
   }
 
@@ -111,10 +118,32 @@ class KeyboardMenuBar final : public Fl_Menu_Bar {
         redraw();
         return 1;
       default:
+        if (OpenKeyed()) return 1;
         // Alt again leaves the bar, as does Escape; another key leaves it and does what it does there.
         Leave();
         return key == FL_Escape || key == FL_Alt_L || key == FL_Alt_R || key == FL_F + 10 ? 1 : 0;
     }
+  }
+
+  // The enabled title whose access key was typed, in either case, or -1.
+  int KeyedTitle() const {
+    if (Fl::event_length() != 1) return -1;
+    const unsigned typed = UpperCase(static_cast<unsigned char>(Fl::event_text()[0]));
+    int index = 0;
+    for (const Fl_Menu_Item* title = menu(); title && title->text; title = title->next(), ++index) {
+      if (title->active() && UpperCase(Fl_Widget::label_shortcut(title->text)) == typed) return index;
+    }
+    return -1;
+  }
+
+  static unsigned UpperCase(unsigned c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+  bool OpenKeyed() {
+    const int title = KeyedTitle();
+    if (title < 0 || !visible_r()) return false;
+    Select(title);
+    Open();
+    return true;
   }
 
   void Deselect() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "backend.h"
 #include "frame.h"
 
 namespace vcl::win32 {
@@ -16,26 +17,32 @@ UINT StateFlags(const TMenuItem& item) { return item.Enabled ? MF_ENABLED : MF_G
 }  // namespace
 
 MenuBar::MenuBar(const TMainMenu& menu, UINT first_id) : menu_(menu), bar_(::CreateMenu()), next_id_(first_id) {
-  for (TMenuItem* item : menu.Items) Append(bar_, *item);
+  AppendAll(bar_, menu.Items);
 }
 
-void MenuBar::Append(HMENU parent, TMenuItem& item) {
+void MenuBar::AppendAll(HMENU parent, const std::vector<TMenuItem*>& items) {
+  const std::vector<UnicodeString> captions = ShownCaptions(items);
+  for (std::size_t i = 0; i < items.size(); ++i) Append(parent, items, *items[i], captions[i]);
+}
+
+void MenuBar::Append(HMENU parent, const std::vector<TMenuItem*>& siblings, TMenuItem& item,
+                     const UnicodeString& caption) {
   const UINT position = static_cast<UINT>(::GetMenuItemCount(parent));
-  const std::wstring caption = Wide(item.Caption);
+  const std::wstring text = Wide(caption);
   if (IsSeparator(item)) {
     ::AppendMenuW(parent, MF_SEPARATOR, 0, nullptr);
     return;
   }
   if (item.Items.empty()) {
     const UINT id = next_id_++;
-    ::AppendMenuW(parent, MF_STRING | StateFlags(item), id, caption.c_str());
-    entries_.push_back({&item, parent, position, id, item.Caption, item.Enabled});
+    ::AppendMenuW(parent, MF_STRING | StateFlags(item), id, text.c_str());
+    entries_.push_back({&item, &siblings, parent, position, id, caption, item.Enabled});
     return;
   }
   HMENU popup = ::CreatePopupMenu();
-  for (TMenuItem* sub : item.Items) Append(popup, *sub);
-  ::AppendMenuW(parent, MF_POPUP | StateFlags(item), reinterpret_cast<UINT_PTR>(popup), caption.c_str());
-  entries_.push_back({&item, parent, position, 0, item.Caption, item.Enabled});
+  AppendAll(popup, item.Items);
+  ::AppendMenuW(parent, MF_POPUP | StateFlags(item), reinterpret_cast<UINT_PTR>(popup), text.c_str());
+  entries_.push_back({&item, &siblings, parent, position, 0, caption, item.Enabled});
 }
 
 TMenuItem* MenuBar::ItemOf(UINT id) const {
@@ -46,15 +53,17 @@ TMenuItem* MenuBar::ItemOf(UINT id) const {
 bool MenuBar::Refresh() {
   bool bar_changed = false;
   for (Entry& entry : entries_) {
-    const bool changed = entry.caption != entry.item->Caption || entry.enabled != entry.item->Enabled;
+    // A sibling's new caption may move this one's key.
+    const UnicodeString caption = ShownCaptions(*entry.siblings)[entry.position];
+    const bool changed = entry.caption != caption || entry.enabled != entry.item->Enabled;
     if (!changed) continue;
-    if (entry.caption != entry.item->Caption) {
-      entry.caption = entry.item->Caption;
-      std::wstring caption = Wide(entry.caption);
+    if (entry.caption != caption) {
+      entry.caption = caption;
+      std::wstring text = Wide(entry.caption);
       MENUITEMINFOW info{};
       info.cbSize = sizeof info;
       info.fMask = MIIM_STRING;
-      info.dwTypeData = caption.data();
+      info.dwTypeData = text.data();
       ::SetMenuItemInfoW(entry.parent, entry.position, TRUE, &info);
     }
     if (entry.enabled != entry.item->Enabled) {

@@ -1,5 +1,6 @@
 // A form's menu bar: the native menus built from the model's items, the
-// command id of each item, and the copy of captions and states onto them.
+// command id of each item, and the copy of captions (with their access
+// keys) and states onto them.
 #pragma once
 
 #include <optional>
@@ -31,13 +32,15 @@ class MenuBar {
  private:
   struct Entry {
     TMenuItem* item;
+    const std::vector<TMenuItem*>* siblings;  // the item among them, at `position`
     HMENU parent;
     UINT position;
     UINT id;  // 0 for an item that opens a submenu
-    UnicodeString caption;
+    UnicodeString caption;  // as shown, with its access key
     bool enabled;
   };
-  void Append(HMENU parent, TMenuItem& item);
+  void AppendAll(HMENU parent, const std::vector<TMenuItem*>& items);
+  void Append(HMENU parent, const std::vector<TMenuItem*>& siblings, TMenuItem& item, const UnicodeString& caption);
 
   const TMainMenu& menu_;
   HMENU bar_;

@@ -60,10 +60,10 @@ int ChildIndex(const Fl_Window& window, const TControl& control) { return window
 using xprobe::HasAtom;
 
 // A key pressed and released as X delivers it: FLTK sends it to the focus,
-// then to the focus's parents, the window last.
+// then to the focus's parents, the window last. A printable key types itself.
 void Press(Fl_Window& window, int key, int state = 0) {
   static char text[2] = {};
-  text[0] = key == ' ' ? ' ' : '\0';
+  text[0] = key >= ' ' && key <= '~' ? static_cast<char>(key) : '\0';
   Fl::e_keysym = key;
   Fl::e_state = state;
   Fl::e_text = text;
@@ -443,18 +443,22 @@ INSTANTIATE_TEST_SUITE_P(Sample, FltkTabTest,
                                            TabCase{"ShiftWraps", Control::Button1, FL_SHIFT, Control::CheckBox1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct SpaceCase {
+struct PressCase {
   const char* name;
+  int key;
   Control focused;
   bool enabled;  // the control is disabled after it took the focus
   int clicks;    // Button1Click runs
   bool checked;  // CheckBox1 afterwards; the layout ticks it
 };
 
-class FltkSpaceTest : public FltkWindowTest, public ::testing::WithParamInterface<SpaceCase> {};
+void PrintTo(const PressCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(FltkSpaceTest, SpaceActivatesTheFocusedControlWhenItIsEnabled) {
-  const SpaceCase& c = GetParam();
+class FltkPressTest : public FltkWindowTest, public ::testing::WithParamInterface<PressCase> {};
+
+// Space activates the focused control; Return presses a focused button only.
+TEST_P(FltkPressTest, KeyActivatesTheFocusedControlAsOnWindows) {
+  const PressCase& c = GetParam();
   Fl_Window& window = FocusedOn(*Of(*form_, c.focused));
   Fl_Widget* widget = WidgetOf(window, *Of(*form_, c.focused));
   if (!c.enabled) {
@@ -462,7 +466,7 @@ TEST_P(FltkSpaceTest, SpaceActivatesTheFocusedControlWhenItIsEnabled) {
     backend_.Refresh();
     Fl::focus(widget);  // as if the focus had stayed with it
   }
-  Press(window, ' ');
+  Press(window, c.key);
   EXPECT_EQ(form_->button_clicks, c.clicks);
   EXPECT_EQ(form_->CheckBox1->Checked, c.checked);
   auto* box = dynamic_cast<Fl_Check_Button*>(WidgetOf(window, *form_->CheckBox1));
@@ -470,12 +474,18 @@ TEST_P(FltkSpaceTest, SpaceActivatesTheFocusedControlWhenItIsEnabled) {
   EXPECT_EQ(box->value() != 0, c.checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sample, FltkSpaceTest,
-                         ::testing::Values(SpaceCase{"Button", Control::Button1, true, 1, true},
-                                           SpaceCase{"CheckBox", Control::CheckBox1, true, 0, false},
-                                           SpaceCase{"DisabledCheckBox", Control::CheckBox1, false, 0, true},
-                                           SpaceCase{"EditBox", Control::Edit1, true, 0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sample, FltkPressTest,
+    ::testing::Values(PressCase{"SpaceOnButton", ' ', Control::Button1, true, 1, true},
+                      PressCase{"SpaceOnCheckBox", ' ', Control::CheckBox1, true, 0, false},
+                      PressCase{"SpaceOnDisabledCheckBox", ' ', Control::CheckBox1, false, 0, true},
+                      PressCase{"SpaceOnEditBox", ' ', Control::Edit1, true, 0, true},
+                      PressCase{"ReturnOnButton", FL_Enter, Control::Button1, true, 1, true},
+                      PressCase{"KeypadReturnOnButton", FL_KP_Enter, Control::Button1, true, 1, true},
+                      PressCase{"ReturnOnDisabledButton", FL_Enter, Control::Button1, false, 0, true},
+                      PressCase{"ReturnOnCheckBox", FL_Enter, Control::CheckBox1, true, 0, true},
+                      PressCase{"ReturnOnEditBox", FL_Enter, Control::Edit1, true, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct LostFocusCase {
   const char* name;
@@ -554,6 +564,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sample, FltkMenuKeysTest,
     ::testing::Values(MenuCase{"F10Down", {FL_F + 10}, 0, FL_Down}, MenuCase{"F10Return", {FL_F + 10}, 0, FL_Enter},
                       MenuCase{"AltAloneDown", {FL_Alt_L}, 0, FL_Down},
+                      // The title's access key, with the bar selected.
+                      MenuCase{"F10ThenH", {FL_F + 10}, 0, 'h'}, MenuCase{"AltAloneThenH", {FL_Alt_L}, 0, 'h'},
                       MenuCase{"AltWithAnotherKeyIsNoSelection", {FL_Alt_L, 'x'}, FL_ALT, 0},
                       MenuCase{"ShiftF10IsNoSelection", {FL_Shift_L, FL_F + 10}, FL_SHIFT, 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -587,6 +599,61 @@ INSTANTIATE_TEST_SUITE_P(Sample, FltkMenuLeaveTest,
                                            LeaveCase{"FromTheOpenMenu", {FL_Down}, true},
                                            LeaveCase{"F10Again", {FL_F + 10}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct AccessKeyCase {
+  const char* name;
+  Control focused;
+  int key;  // pressed in the form
+  int state;
+  std::deque<int> in_menu;  // then into the open menu, and the box its item shows
+  int picks;                // Howto1Click runs
+};
+
+void PrintTo(const AccessKeyCase& c, std::ostream* out) { *out << c.name; }
+
+class FltkAccessKeyTest : public FltkWindowTest, public ::testing::WithParamInterface<AccessKeyCase> {};
+
+// The sample's menu shows "&Help" with "&How to enter merge mode" and "&Exit".
+TEST_P(FltkAccessKeyTest, AltAndATitlesKeyOpenItsMenuWhereAnItemsKeyPicksIt) {
+  const AccessKeyCase& c = GetParam();
+  Fl_Window& window = FocusedOn(*Of(*form_, c.focused));
+  const KeysWhileModal keys(c.in_menu);
+  Press(window, c.key, c.state);
+  EXPECT_TRUE(keys.Done());
+  EXPECT_EQ(form_->howto_picks, c.picks);
+  // Once the window manager gives the window the focus back from the box.
+  ASSERT_TRUE(window.take_focus());
+  EXPECT_EQ(Focused(window), WidgetOf(window, *Of(*form_, c.focused)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sample, FltkAccessKeyTest,
+    ::testing::Values(AccessKeyCase{"AltHThenH", Control::Button1, 'h', FL_ALT, {'h', FL_Enter}, 1},
+                      AccessKeyCase{"AltHOpensOnTheFirstItem", Control::Button1, 'h', FL_ALT, {FL_Enter, FL_Enter}, 1},
+                      AccessKeyCase{"AltHFromTheEditBox", Control::Edit1, 'h', FL_ALT, {'h', FL_Enter}, 1},
+                      // Were a menu opened, its loop would outlast the keys and fail the test.
+                      AccessKeyCase{"HAloneOpensNothing", Control::Button1, 'h', 0, {}, 0},
+                      AccessKeyCase{"AltAndNoTitlesKeyOpensNothing", Control::Button1, 'x', FL_ALT, {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FltkWindowTest, MenuShowsAccessKeysThatTheModelKeepsOutOfItsCaptions) {
+  Fl_Window& window = Shown();
+  auto* bar = dynamic_cast<Fl_Menu_Bar*>(window.child(0));
+  ASSERT_NE(bar, nullptr);
+  const auto labels = [bar] {
+    std::vector<std::string> texts;
+    for (const Fl_Menu_Item* item = bar->menu(); item->text || (item + 1)->text; ++item) {
+      if (item->text) texts.emplace_back(item->text);
+    }
+    return texts;
+  };
+  EXPECT_EQ(labels(), (std::vector<std::string>{"&Help", "&How to enter merge mode", "&Exit"}));
+  EXPECT_EQ(form_->F1->Caption, u"Help");
+  // A sibling's new caption takes the key another had; that one moves on.
+  form_->Howto1->Caption = u"Exit now";
+  backend_.Refresh();
+  EXPECT_EQ(labels(), (std::vector<std::string>{"&Help", "&Exit now", "E&xit"}));
+}
 
 TEST_F(FltkWindowTest, ReturnDismissesAMessageBox) {
   Shown();

@@ -63,8 +63,12 @@ BOOL CALLBACK CancelIfDialog(HWND window, LPARAM) {
   return TRUE;
 }
 
-// Cancels every dialog box of this thread, which ends the modal loops.
-void CancelDialogs() { ::EnumThreadWindows(::GetCurrentThreadId(), CancelIfDialog, 0); }
+// Ends an open menu and cancels every dialog box of this thread, which ends
+// the modal loops.
+void CancelDialogs() {
+  ::EndMenu();
+  ::EnumThreadWindows(::GetCurrentThreadId(), CancelIfDialog, 0);
+}
 
 // Runs `act` once the system's own modal loop runs: a thread timer is
 // delivered by whatever loop is pumping. It fires again until act says done.
@@ -361,22 +365,29 @@ TEST_F(Win32WindowTest, StatusBarShowsTheSimpleText) {
   EXPECT_EQ(std::wstring(text), L" Merge succeed\uFF01");
 }
 
+// Each caption with an access key, unique among its siblings; the model
+// keeps the layout's captions.
 TEST_F(Win32WindowTest, MenuBarShowsTheItemsAndFollowsTheModel) {
   const HMENU bar = ::GetMenu(window_);
   ASSERT_EQ(::GetMenuItemCount(bar), 1);
-  EXPECT_EQ(MenuText(bar, 0), L"Help");
+  EXPECT_EQ(MenuText(bar, 0), L"&Help");
   const HMENU help = ::GetSubMenu(bar, 0);
   ASSERT_NE(help, nullptr);
   ASSERT_EQ(::GetMenuItemCount(help), 2);
-  EXPECT_EQ(MenuText(help, 0), L"How to enter merge mode");
-  EXPECT_EQ(MenuText(help, 1), L"Exit");
+  EXPECT_EQ(MenuText(help, 0), L"&How to enter merge mode");
+  EXPECT_EQ(MenuText(help, 1), L"&Exit");
+  EXPECT_EQ(form_->F1->Caption, u"Help");
   EXPECT_FALSE(::GetMenuState(help, 0, MF_BYPOSITION) & MF_GRAYED);
   EXPECT_TRUE(::GetMenuState(help, 1, MF_BYPOSITION) & MF_GRAYED);
   form_->Exit1->Enabled = true;
-  form_->F1->Caption = u"&Help";
+  form_->F1->Caption = u"Hilfe";
+  // A sibling's new caption takes the key another had; that one moves on.
+  form_->Howto1->Caption = u"Exit now";
   Refresh();
   EXPECT_FALSE(::GetMenuState(help, 1, MF_BYPOSITION) & MF_GRAYED);
-  EXPECT_EQ(MenuText(bar, 0), L"&Help");
+  EXPECT_EQ(MenuText(bar, 0), L"&Hilfe");
+  EXPECT_EQ(MenuText(help, 0), L"&Exit now");
+  EXPECT_EQ(MenuText(help, 1), L"E&xit");
 }
 
 TEST_F(Win32WindowTest, MenuRectIsTheTitleOnTheBar) {
@@ -606,27 +617,34 @@ INSTANTIATE_TEST_SUITE_P(Sample, Win32TabTest,
                                            TabCase{"ShiftWraps", u"Button1", true, u"CheckBox1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct SpaceCase {
+struct PressCase {
   const char* name;
+  WORD key;
   const char16_t* focused;
   int clicks;    // Button1Click runs
   bool checked;  // CheckBox1 afterwards; the layout ticks it
 };
 
-class Win32SpaceTest : public Win32KeysTest, public ::testing::WithParamInterface<SpaceCase> {};
+void PrintTo(const PressCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(Win32SpaceTest, SpaceActivatesTheFocusedControl) {
-  const SpaceCase& c = GetParam();
-  Press(FocusOn(Control(c.focused)), VK_SPACE);
+class Win32PressTest : public Win32KeysTest, public ::testing::WithParamInterface<PressCase> {};
+
+// Space activates the focused control; Return presses a focused button only.
+TEST_P(Win32PressTest, KeyActivatesTheFocusedControl) {
+  const PressCase& c = GetParam();
+  Press(FocusOn(Control(c.focused)), c.key);
   EXPECT_EQ(form_->button_clicks, c.clicks);
   EXPECT_EQ(form_->CheckBox1->Checked, c.checked);
   EXPECT_EQ(::SendMessageW(ControlHandle(*form_->CheckBox1), BM_GETCHECK, 0, 0) == BST_CHECKED, c.checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sample, Win32SpaceTest,
-                         ::testing::Values(SpaceCase{"Button", u"Button1", 1, true},
-                                           SpaceCase{"CheckBox", u"CheckBox1", 0, false},
-                                           SpaceCase{"EditBox", u"Edit1", 0, true}),
+INSTANTIATE_TEST_SUITE_P(Sample, Win32PressTest,
+                         ::testing::Values(PressCase{"SpaceOnButton", VK_SPACE, u"Button1", 1, true},
+                                           PressCase{"SpaceOnCheckBox", VK_SPACE, u"CheckBox1", 0, false},
+                                           PressCase{"SpaceOnEditBox", VK_SPACE, u"Edit1", 0, true},
+                                           PressCase{"ReturnOnButton", VK_RETURN, u"Button1", 1, true},
+                                           PressCase{"ReturnOnCheckBox", VK_RETURN, u"CheckBox1", 0, true},
+                                           PressCase{"ReturnOnEditBox", VK_RETURN, u"Edit1", 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Win32KeysTest, DisabledCheckBoxTakesNeitherTheFocusNorSpace) {
@@ -670,22 +688,42 @@ TEST_F(Win32KeysTest, ButtonThatDisablesItselfByTheKeyboardHandsTheFocusOn) {
   EXPECT_EQ(::GetFocus(), ControlHandle(*form_->Edit1));
 }
 
+struct MenuKey {
+  WORD key;
+  bool alt = false;  // held, as a system key
+};
+
 struct MenuCase {
   const char* name;
-  WORD select;  // pressed and released alone
-  WORD open;
+  std::vector<MenuKey> keys;  // queued at once
+  // Queued once the menu is on the screen: a menu that an access key opens
+  // opens on the character the key makes, which the system queues behind
+  // the keys queued before it.
+  std::vector<WORD> in_menu;
 };
+
+void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
 
 class Win32MenuKeysTest : public Win32KeysTest, public ::testing::WithParamInterface<MenuCase> {};
 
-// The menu opens on its first item, which Return picks; Return then
-// dismisses the help text's message box.
-TEST_P(Win32MenuKeysTest, KeysSelectTheBarAndOpenTheMenuOnItsFirstItem) {
+bool MenuOnScreen() {
+  const HWND popup = ::FindWindowW(L"#32768", nullptr);
+  return popup != nullptr && ::IsWindowVisible(popup);
+}
+
+// The keys open the menu and pick its first item; Return then dismisses the
+// help text's message box.
+TEST_P(Win32MenuKeysTest, KeysOpenTheMenuAndPickItsFirstItem) {
   const MenuCase& c = GetParam();
   const HWND button = FocusOn(*form_->Button1);
+  bool in_menu_sent = c.in_menu.empty();
   // Return goes to the box once; the box's own loop must end on it.
   bool returned = false;
   const WhenModal dismiss([&] {
+    if (!in_menu_sent && MenuOnScreen()) {
+      for (const WORD key : c.in_menu) Post(button, key);
+      in_menu_sent = true;
+    }
     const HWND box = DialogTitled(L"vcl_win32_window_tests");
     if (!returned && box != nullptr && ::IsWindowVisible(box)) {
       Post(::GetFocus(), VK_RETURN);
@@ -693,21 +731,28 @@ TEST_P(Win32MenuKeysTest, KeysSelectTheBarAndOpenTheMenuOnItsFirstItem) {
     }
     return false;
   });
-  // Alt alone goes down as a system key with itself held; F10 alone without.
-  Post(button, c.select, c.select == VK_MENU);
-  Post(button, c.open);
-  Post(button, VK_RETURN);
+  for (const MenuKey& key : c.keys) Post(button, key.key, key.alt);
   vcl::win32::ProcessMessages();
+  EXPECT_TRUE(in_menu_sent);
   EXPECT_EQ(form_->howto_picks, 1);
   EXPECT_TRUE(returned);
   EXPECT_EQ(DialogTitled(L"vcl_win32_window_tests"), nullptr);
   EXPECT_EQ(::GetFocus(), button);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sample, Win32MenuKeysTest,
-                         ::testing::Values(MenuCase{"F10Down", VK_F10, VK_DOWN}, MenuCase{"F10Return", VK_F10, VK_RETURN},
-                                           MenuCase{"AltAloneDown", VK_MENU, VK_DOWN}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Alt alone goes down as a system key with itself held; F10 alone without.
+// The sample's menu shows "&Help" with "&How to enter merge mode" and "&Exit".
+INSTANTIATE_TEST_SUITE_P(
+    Sample, Win32MenuKeysTest,
+    ::testing::Values(MenuCase{"F10Down", {{VK_F10}, {VK_DOWN}, {VK_RETURN}}, {}},
+                      MenuCase{"F10Return", {{VK_F10}, {VK_RETURN}, {VK_RETURN}}, {}},
+                      MenuCase{"AltAloneDown", {{VK_MENU, true}, {VK_DOWN}, {VK_RETURN}}, {}},
+                      // The title's access key, with the bar selected.
+                      MenuCase{"F10ThenH", {{VK_F10}, {'H'}}, {VK_RETURN}},
+                      MenuCase{"AltAloneThenH", {{VK_MENU, true}, {'H'}}, {VK_RETURN}},
+                      MenuCase{"AltHOpensOnTheFirstItem", {{'H', true}}, {VK_RETURN}},
+                      MenuCase{"AltHThenH", {{'H', true}}, {'H'}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct AltF4Case {
   const char* name;
