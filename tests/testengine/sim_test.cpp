@@ -304,7 +304,7 @@ TEST_F(SimTest, HandleFromBeforeAnUnplugStaysDead) {
 
 // A handle opened before an unplug, merging after the device was plugged in
 // again: the merge has checked that its device is plugged in, and the hands
-// unplug and plug before it writes.
+// unplug and plug while it reads the file to merge, before it writes.
 TEST_F(SimTest, MergeThroughAStaleHandleLeavesTheDevicePluggedInAgainAlone) {
   Ok({"plug", "--name", "Old"});
   const int32_t stale = engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000);
@@ -314,12 +314,12 @@ TEST_F(SimTest, MergeThroughAStaleHandleLeavesTheDevicePluggedInAgainAlone) {
   hands = this;
   replug_pending = true;
   FileOps ops = RealFileOps();
-  ops.create_temp = [](const char* path) {
+  ops.read = [](NativeFile file, void* data, std::size_t size) {
     if (std::exchange(replug_pending, false)) {
       hands->Ok({"unplug"});
       hands->Ok({"plug", "--name", "New"});
     }
-    return RealFileOps().create_temp(path);
+    return RealFileOps().read(file, data, size);
   };
   std::string headset = kExamples + "/headset.psr";
   SetFileOpsForTest(&ops);
