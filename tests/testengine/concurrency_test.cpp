@@ -112,13 +112,14 @@ class Worker {
 
  private:
   void Step(int step) {
-    switch (random_() % 7) {
+    switch (random_() % 8) {
       case 0: return Plug();
       case 1: return Unplug();
       case 2: return Set(step);
       case 3: return Show();
       case 4: return handle_ != 0 ? Close() : Open();
-      case 5: return Merge(step);
+      case 5:
+      case 6: return Merge(step);
       default: return Close();
     }
   }
