@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -278,7 +277,7 @@ Restore RestoreSetAsideStore([[maybe_unused]] const DevicePaths& paths) {
   const std::string stuck = "the store of device " + paths.name + " was set aside as " +
                             aside_path + " by a merge that did not finish, and cannot be put back: ";
   if (!PathExists(aside_path)) return {};
-  // A merge under way holds it, and sets aside only while it does.
+  // A merge sets the store aside only while it holds the device's lock.
   const DeviceLock lock(paths);
   if (!lock.held()) return {SetAside::kStuck, stuck + lock.error()};
   OpenedFile aside = OpenExisting(aside_path);
