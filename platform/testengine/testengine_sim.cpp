@@ -183,11 +183,12 @@ struct PlugOptions {
 bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // Control characters as \xHH (\u00HH for the C1 ones), and the backslash
-// doubled, so a name cannot drive the terminal and still reads unambiguously.
-std::string Printable(const UnicodeString& text) {
+// doubled where `backslash_doubled`, so a text cannot drive the terminal and
+// still reads unambiguously.
+std::string Escaped(const UnicodeString& text, bool backslash_doubled) {
   UnicodeString shown;
   for (const char16_t c : text) {
-    if (c == u'\\') {
+    if (c == u'\\' && backslash_doubled) {
       shown += u"\\\\";
     } else if (IsControl(c)) {
       char escape[sizeof "\\u0000"];
@@ -199,6 +200,15 @@ std::string Printable(const UnicodeString& text) {
     }
   }
   return ansi::ToUtf8(shown);
+}
+
+std::string Printable(const UnicodeString& text) { return Escaped(text, true); }
+
+// A path as given. On Windows the backslash separates folders and stays as
+// it is: no file name there can hold a control character, so an escape
+// never reads as a real file's name.
+std::string PrintablePath(std::string_view utf8) {
+  return Escaped(ansi::FromUtf8(utf8), testengine::kPathSeparator != '\\');
 }
 
 // A name the code page cannot hold would be stored with '?' in place of what
@@ -403,7 +413,7 @@ int Remove(std::string_view device, Args args) {
 // The first fault of a .psr file, as "FILE:LINE:COL: message", the name
 // escaped as `show` escapes a device's; nothing for a good file.
 std::optional<std::string> FaultOf(const std::string& path) {
-  const std::string shown = Printable(ansi::FromUtf8(path));
+  const std::string shown = PrintablePath(path);
   testengine::FileText text = testengine::ReadRegularFile(path, testengine::kMaxFileBytes);
   if (!text.ok()) return shown + ": " + text.error;
   testengine::ParseResult parsed = testengine::ParsePsr(text.text);
