@@ -337,5 +337,22 @@ TEST_F(Race, TwoPlugsOfANewDeviceBothSucceed) {
   EXPECT_EQ(NameShown(), std::string(kName) + "Rival");
 }
 
+// Should the folder's probe go all the same (a hand that removes it), the
+// file system is not to blame.
+TEST_F(Race, PlugSaysSoWhenItsProbeWasRemovedMeanwhile) {
+  FileOps ops = RealFileOps();
+  ops.link = [](const char* from, const char* to) {
+    RealFileOps().remove(from);
+    return RealFileOps().link(from, to);
+  };
+  SetFileOpsForTest(&ops);
+  const SimResult plug = SimHere({"plug"});
+  SetFileOpsForTest(nullptr);
+  EXPECT_EQ(plug.exit_code, 1);
+  EXPECT_NE(plug.output.find("was removed meanwhile"), std::string::npos) << plug.output;
+  EXPECT_EQ(plug.output.find("cannot hold devices"), std::string::npos) << plug.output;
+  EXPECT_EQ(home_.DeviceDirEntries(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace testengine
