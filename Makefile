@@ -5,7 +5,8 @@
 # make fuzz   runs each fuzzer for FUZZ_SECONDS
 # make bench  prints the benchmark table: ours, the floor, the ratio
 # make soak   plays random user actions against the model of the windows,
-#             over 10^6 of them (SOAK_SEED picks the sequences)
+#             over 10^6 of them (SOAK_SEED picks the sequences), then eight
+#             processes on one simulated headset at once
 # make monkey sends random X input to the real window for MONKEY_MINUTES (30) while
 #             other hands plug, unplug, take and release the headset
 #             (MONKEY_SEED repeats a run)
@@ -104,6 +105,7 @@ bench: build
 
 soak: build
 	TMPDIR=$(SOAK_TMPDIR) RC_PARAMS="$(SOAK_PARAMS)" LC_ALL=C $(BUILD)/bin/ui_model_tests
+	$(BUILD)/bin/testengine_race_tests --gtest_filter='Soak/*'
 
 monkey: build
 	python3 tests/e2e/monkey.py --tarvelle $(BUILD)/bin/tarvelle --sim $(BUILD)/bin/testengine-sim \

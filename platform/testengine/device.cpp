@@ -70,13 +70,23 @@ Locked LockStore(const DevicePaths& paths) {
   return {{}, {}, "cannot lock the store of " + device};
 }
 
+// The store locked, and what a crashed writer left beside it cleared, while
+// no one else changes the folder.
+Locked LockStoreAndClear(const DevicePaths& paths) {
+  const DeviceLock lock(paths);
+  if (lock.no_folder()) return {{}, {}, "device " + paths.name + " is not plugged in"};
+  if (!lock.held()) return {{}, {}, lock.error()};
+  Locked locked = LockStore(paths);
+  if (locked.file) RemoveLeftoverTemps(paths);
+  return locked;
+}
+
 }  // namespace
 
 Device::OpenResult Device::Open(const DevicePaths& paths) {
   KeepLargeBlocksForReuse();
-  Locked locked = LockStore(paths);
+  Locked locked = LockStoreAndClear(paths);
   if (!locked.file) return {nullptr, std::move(locked.error), locked.in_use};
-  RemoveLeftoverTemps(paths);
 
   FileText store = ReadOpenFile(locked.file.get(), kMaxFileBytes);
   if (!store.ok()) return {nullptr, "the store of device " + paths.name + ": " + store.error};
@@ -108,17 +118,17 @@ bool Device::MergeFile(const std::string& path) {
   return Replace(MergeKeys(keys_, std::move(parsed.keys)));
 }
 
+// Under the device's lock, an unplug waits for the write to end: then the
+// store it moves aside is the new one.
 bool Device::Replace(PsrKeys keys) {
-  if (!IsPlugged()) return false;
-  UniqueFile new_store = WriteStore(paths_, WritePsr(keys), StoreWrite::kReplace, locked_id_);
+  const DeviceLock lock(paths_);
+  if (!lock.held() || !IsPlugged()) return false;
+  NewStore new_store = WriteStore(paths_, WritePsr(keys), StoreWrite::kReplace, locked_id_);
   if (!new_store) return false;
   // The new store is already locked; the old file's lock goes with it.
   Unlock(lock_.get());
-  lock_ = std::move(new_store);
-  // As its name shows it, not as its handle does: Wine forgets the volume of
-  // a file renamed while open. Only an unplug moves the store while we hold
-  // it, and then there is nothing to note, which is right.
-  locked_id_ = IdAt(paths_.store);
+  lock_ = std::move(new_store.file);
+  locked_id_ = new_store.id;
   keys_ = std::move(keys);
   return true;
 }

@@ -48,7 +48,7 @@ class Device {
 
   DevicePaths paths_;
   UniqueFile lock_;
-  std::optional<FileId> locked_id_;  // the store's, as its path tells
+  std::optional<FileId> locked_id_;  // of the file `lock_` holds
   PsrKeys keys_;
 };
 

@@ -97,6 +97,9 @@ enum class LockStatus { kLocked, kBusy, kFailed };
 // An exclusive lock, without waiting, held until the file is closed. Anyone
 // may still read the file.
 LockStatus TryLock(NativeFile file);
+// The same lock, waiting as long as someone else holds it. False when the
+// file cannot be locked at all.
+bool WaitForLock(NativeFile file);
 // Gives the lock back at once (closing the file would too, but on Windows
 // perhaps only a while later).
 void Unlock(NativeFile file);
@@ -150,6 +153,8 @@ struct FileOps {
   std::ptrdiff_t (*read)(NativeFile file, void* data, std::size_t size);
   bool (*remove)(const char* path);
   bool (*make_dir)(const char* path);  // one folder, whose parent exists
+  // A file that is only ever locked, made empty if it does not exist yet.
+  NativeFile (*open_lock)(const char* path);
 };
 
 const FileOps& RealFileOps();

@@ -50,14 +50,17 @@ bool Rename(const char* from, const char* to) { return ::rename(from, to) == 0; 
 
 bool Remove(const char* path) { return ::unlink(path) == 0; }
 bool MakeDir(const char* path) { return ::mkdir(path, 0700) == 0; }
+NativeFile OpenLock(const char* path) {
+  return ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+}
 
 bool SyncDir(const char* dir) {
   UniqueFile file(::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return file && ::fsync(file.get()) == 0;
 }
 
-constexpr FileOps kRealFileOps = {CreateTemp, Write,   Sync, Close,  Rename,
-                                  Link,       SyncDir, Read, Remove, MakeDir};
+constexpr FileOps kRealFileOps = {CreateTemp, Write, Sync,   Close,   Rename,  Link,
+                                  SyncDir,    Read,  Remove, MakeDir, OpenLock};
 
 }  // namespace
 
@@ -102,6 +105,14 @@ OpenedFile OpenForLock(const std::string& path) {
 LockStatus TryLock(NativeFile file) {
   if (::flock(file, LOCK_EX | LOCK_NB) == 0) return LockStatus::kLocked;
   return errno == EWOULDBLOCK ? LockStatus::kBusy : LockStatus::kFailed;
+}
+
+bool WaitForLock(NativeFile file) {
+  int locked;
+  do {
+    locked = ::flock(file, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  return locked == 0;
 }
 
 void Unlock(NativeFile file) { ::flock(file, LOCK_UN); }

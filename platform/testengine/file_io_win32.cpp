@@ -75,8 +75,13 @@ bool SyncDir(const char* dir) {
 
 bool Remove(const char* path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }
 bool MakeDir(const char* path) { return ::CreateDirectoryW(Wide(path).c_str(), nullptr) != 0; }
+NativeFile OpenLock(const char* path) {
+  return ::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
-constexpr FileOps kRealFileOps = {CreateTemp, Write, Sync, Close, Rename, SyncDir, Read, Remove, MakeDir};
+constexpr FileOps kRealFileOps = {CreateTemp, Write,  Sync,    Close,   Rename,
+                                  SyncDir,    Read,   Remove,  MakeDir, OpenLock};
 
 FileId IdFrom(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
@@ -130,6 +135,12 @@ LockStatus TryLock(NativeFile file) {
     return LockStatus::kLocked;
   }
   return ::GetLastError() == ERROR_LOCK_VIOLATION ? LockStatus::kBusy : LockStatus::kFailed;
+}
+
+bool WaitForLock(NativeFile file) {
+  OVERLAPPED where = {};
+  where.OffsetHigh = kLockOffsetHigh;
+  return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where) != 0;
 }
 
 void Unlock(NativeFile file) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,26 @@ std::optional<std::string> AbsoluteFolder(const char* variable) {
 }
 
 std::string TempPrefix(const DevicePaths& paths) { return "." + paths.name + ".psr.tmp."; }
+
+std::string LockPath(const DevicePaths& paths) {
+  return paths.dir + kPathSeparator + "." + paths.name + ".lock";
+}
+
+// The device locks this process holds, by lock file, and how often each is
+// taken. Taking one holds the mutex, so another thread waits as another
+// process does.
+struct HeldLock {
+  UniqueFile file;
+  int holders = 0;
+};
+std::recursive_mutex& DeviceLockMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+std::map<std::string, HeldLock>& HeldLocks() {
+  static std::map<std::string, HeldLock> held;
+  return held;
+}
 
 #ifdef _WIN32
 constexpr std::string_view kSeparators = "\\/";
@@ -57,14 +79,20 @@ bool WriteFully(const FileOps& ops, NativeFile file, std::string_view text) {
 // Writes and syncs a new file at `temp`, then locks it. The lock must be on
 // the file before it becomes the store: anyone who opens the store after the
 // rename has to find it locked.
-UniqueFile StageTemp(const FileOps& ops, const std::string& temp, std::string_view text) {
+// Its identity is taken from the handle before the rename: Wine forgets the
+// volume of a file renamed while open, and the name may by then be another
+// file's.
+NewStore StageTemp(const FileOps& ops, const std::string& temp, std::string_view text) {
   const NativeFile file = ops.create_temp(temp.c_str());
   if (file == NoFile()) return {};
   const bool synced = WriteFully(ops, file, text) && ops.sync(file);
   const bool closed = ops.close(file);
   if (synced && closed) {
     OpenedFile lock = OpenForLock(temp);
-    if (lock.file && TryLock(lock.file.get()) == LockStatus::kLocked) return std::move(lock.file);
+    if (lock.file && TryLock(lock.file.get()) == LockStatus::kLocked) {
+      const std::optional<FileId> id = IdOf(lock.file.get());
+      if (id) return {std::move(lock.file), id};
+    }
   }
   RemoveFile(temp);
   return {};
@@ -78,8 +106,8 @@ std::string SetAsidePath(const DevicePaths& paths) {
   return paths.dir + kPathSeparator + TempPrefix(paths) + "old";
 }
 
-UniqueFile Abandon(const std::string& temp, UniqueFile new_store) {
-  new_store = UniqueFile();
+NewStore Abandon(const std::string& temp, NewStore new_store) {
+  new_store = NewStore();
   RemoveFile(temp);
   return {};
 }
@@ -90,9 +118,8 @@ UniqueFile Abandon(const std::string& temp, UniqueFile new_store) {
 // comes back if the new one cannot take its name or that cannot be made to
 // last. Should we die in between, the next open puts it back
 // (RestoreSetAsideStore).
-UniqueFile MoveIntoPlace(const FileOps& ops, const DevicePaths& paths, const std::string& temp,
-                         UniqueFile new_store, StoreWrite mode,
-                         const std::optional<FileId>& locked) {
+NewStore MoveIntoPlace(const FileOps& ops, const DevicePaths& paths, const std::string& temp,
+                       NewStore new_store, StoreWrite mode, const std::optional<FileId>& locked) {
   const std::string aside = SetAsidePath(paths);
   const bool replace = mode == StoreWrite::kReplace;
   if (replace) {
@@ -112,7 +139,7 @@ UniqueFile MoveIntoPlace(const FileOps& ops, const DevicePaths& paths, const std
   if (!ops.sync_dir(paths.dir.c_str())) {
     // Closed, so that the old store can take its name back. If it cannot, it
     // stays aside, locked by its holder, and comes back once that lets go.
-    new_store = UniqueFile();
+    new_store = NewStore();
     if (!replace || !ops.rename(aside.c_str(), paths.store.c_str())) RemoveFile(paths.store);
     return {};
   }
@@ -129,8 +156,8 @@ UniqueFile MoveIntoPlace(const FileOps& ops, const DevicePaths& paths, const std
 
 // The directory fsync failed after the rename, so the caller will report
 // failure: put back what was there, so that the device holds what we report.
-UniqueFile UndoRename(const FileOps& ops, const DevicePaths& paths, const std::string& backup,
-                      UniqueFile new_store) {
+NewStore UndoRename(const FileOps& ops, const DevicePaths& paths, const std::string& backup,
+                    NewStore new_store) {
   if (backup.empty()) {
     RemoveFile(paths.store);
     return {};
@@ -143,9 +170,8 @@ UniqueFile UndoRename(const FileOps& ops, const DevicePaths& paths, const std::s
 
 // The rename replaces the store in one step; the directory fsync makes it
 // last.
-UniqueFile MoveIntoPlace(const FileOps& ops, const DevicePaths& paths, const std::string& temp,
-                         UniqueFile new_store, StoreWrite mode,
-                         const std::optional<FileId>& locked) {
+NewStore MoveIntoPlace(const FileOps& ops, const DevicePaths& paths, const std::string& temp,
+                       NewStore new_store, StoreWrite mode, const std::optional<FileId>& locked) {
   // A second name for the old store, so a failed directory fsync can be
   // undone, and so we know which file the rename will replace.
   std::string backup;
@@ -211,6 +237,33 @@ std::string DevicePaths::NewTempPath() const {
          std::to_string(++counter);
 }
 
+DeviceLock::DeviceLock(const DevicePaths& paths) : path_(LockPath(paths)) {
+  DeviceLockMutex().lock();
+  HeldLock& held = HeldLocks()[path_];
+  if (held.holders == 0) {
+    UniqueFile file(CurrentFileOps().open_lock(path_.c_str()));
+    if (!file || !WaitForLock(file.get())) {
+      error_ = "cannot lock device " + paths.name + " (" + path_ + "): " + LastErrorText();
+      no_folder_ = !file && !PathExists(paths.dir);
+      HeldLocks().erase(path_);
+      DeviceLockMutex().unlock();
+      return;
+    }
+    held.file = std::move(file);
+  }
+  ++held.holders;
+}
+
+DeviceLock::~DeviceLock() {
+  if (!held()) return;
+  const auto it = HeldLocks().find(path_);
+  if (--it->second.holders == 0) {
+    Unlock(it->second.file.get());
+    HeldLocks().erase(it);
+  }
+  DeviceLockMutex().unlock();
+}
+
 void RemoveLeftoverTemps(const DevicePaths& paths) {
   const std::string prefix = TempPrefix(paths);
   for (const std::string& name : DirectoryEntries(paths.dir)) {
@@ -223,10 +276,14 @@ Restore RestoreSetAsideStore([[maybe_unused]] const DevicePaths& paths) {
   const std::string aside_path = SetAsidePath(paths);
   const std::string stuck = "the store of device " + paths.name + " was set aside as " +
                             aside_path + " by a merge that did not finish, and cannot be put back: ";
+  if (!PathExists(aside_path)) return {};
+  // A merge sets the store aside only while it holds the device's lock.
+  const DeviceLock lock(paths);
+  if (!lock.held()) return {SetAside::kStuck, stuck + lock.error()};
   OpenedFile aside = OpenExisting(aside_path);
   if (aside.status == OpenStatus::kMissing) return {};
   if (!aside.file) return {SetAside::kStuck, stuck + LastErrorText()};
-  // The merge that set it aside still holds it.
+  // Its holder could not put it back after a failed merge, and still has it.
   if (TryLock(aside.file.get()) != LockStatus::kLocked) return {SetAside::kInUse, {}};
   // Not over a store that has come back since: the one aside is then the
   // older, left for the next open to remove.
@@ -276,6 +333,18 @@ FileText ReadStore(const DevicePaths& paths) {
 #endif
 }
 
+namespace {
+
+bool ProbeGone(const std::string& probe) { return !PathExists(probe); }
+
+// Someone else removed it: that says nothing of the file system.
+std::string ProbeGoneFault(const DevicePaths& paths, const std::string& error) {
+  return "cannot try out " + paths.dir + " (" + error +
+         "): the file made to try it was removed meanwhile";
+}
+
+}  // namespace
+
 std::optional<std::string> StoreFolderFault(const DevicePaths& paths) {
   const FileOps& ops = CurrentFileOps();
   const std::string probe = paths.NewTempPath();
@@ -288,29 +357,34 @@ std::optional<std::string> StoreFolderFault(const DevicePaths& paths) {
   if (ops.link(probe.c_str(), link.c_str())) {
     RemoveFile(link);
   } else {
-    fault = "cannot make a hard link in " + paths.dir + " (" + LastErrorText() +
-            "): a device's store is replaced through one, so this file system (vfat or "
-            "exFAT, say) cannot hold devices";
+    const std::string error = LastErrorText();
+    fault = ProbeGone(probe) ? ProbeGoneFault(paths, error)
+                             : "cannot make a hard link in " + paths.dir + " (" + error +
+                                   "): a device's store is replaced through one, so this file "
+                                   "system (vfat or exFAT, say) cannot hold devices";
   }
 #endif
   if (!fault) {
     OpenedFile file = OpenForLock(probe);
     if (!file.file || TryLock(file.file.get()) != LockStatus::kLocked) {
-      fault = "cannot lock a file in " + paths.dir + " (" + LastErrorText() +
-              "): a device is locked while it is open, so this file system cannot hold devices";
+      const std::string error = LastErrorText();
+      fault = ProbeGone(probe) ? ProbeGoneFault(paths, error)
+                               : "cannot lock a file in " + paths.dir + " (" + error +
+                                     "): a device is locked while it is open, so this file "
+                                     "system cannot hold devices";
     }
   }
   RemoveFile(probe);
   return fault;
 }
 
-UniqueFile WriteStore(const DevicePaths& paths, std::string_view text, StoreWrite mode,
-                      const std::optional<FileId>& locked) {
+NewStore WriteStore(const DevicePaths& paths, std::string_view text, StoreWrite mode,
+                    const std::optional<FileId>& locked) {
   // A store that could not be read back would leave the device unusable.
   if (text.size() > kMaxFileBytes) return {};
   const FileOps& ops = CurrentFileOps();
   const std::string temp = paths.NewTempPath();
-  UniqueFile new_store = StageTemp(ops, temp, text);
+  NewStore new_store = StageTemp(ops, temp, text);
   if (!new_store) return {};
   return MoveIntoPlace(ops, paths, temp, std::move(new_store), mode, locked);
 }

@@ -34,8 +34,38 @@ struct DevicePaths {
   std::string NewTempPath() const;
 };
 
-// Temporary files a crashed writer left behind. Call only while no one can be
-// writing the store: with its lock held, or while it is unplugged.
+// Keeps every other change away from one device's folder while it is held:
+// plug, unplug, set, remove, a merge, and an open that clears what a crash
+// left. It is the lock of a file beside the store (.NAME.lock), waited for
+// as long as another process holds it; taken again within the process that
+// holds it, it only counts. Distinct from the store's own lock, which an open
+// handle holds for as long as it is open, and which is only ever tried:
+// whoever waits for this one holds no lock of the other kind that it could
+// be waiting for, so neither order can deadlock. The file stays: removing
+// it could let a process waiting on it in while another locks its
+// successor.
+class DeviceLock {
+ public:
+  explicit DeviceLock(const DevicePaths& paths);
+  ~DeviceLock();
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+  bool held() const { return error_.empty(); }
+  // The device folder does not exist, so no device is plugged in there.
+  bool no_folder() const { return no_folder_; }
+  // Why it is not held.
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string path_;
+  bool no_folder_ = false;
+  std::string error_;
+};
+
+// Temporary files a crashed writer left behind. Call only with the device's
+// lock held, and while no one can be writing the store: with its lock held,
+// or while it is unplugged.
 void RemoveLeftoverTemps(const DevicePaths& paths);
 
 // On Windows a merge moves the old store aside for a moment (see WriteStore);
@@ -50,7 +80,8 @@ struct Restore {
   SetAside state = SetAside::kNone;
   std::string error;  // why it is stuck
 };
-// Never removes the store set aside unless the store is in place.
+// Never removes the store set aside unless the store is in place. Takes the
+// device's lock when there is one to put back.
 Restore RestoreSetAsideStore(const DevicePaths& paths);
 
 struct Presence {
@@ -68,7 +99,8 @@ Presence PresenceOf(const DevicePaths& paths);
 FileText ReadStore(const DevicePaths& paths);
 
 // Why `paths.dir` cannot hold a store that merges can replace; nothing when
-// it can. Replacing the store needs hard links and locks.
+// it can. Replacing the store needs hard links and locks. Its probes are this
+// process's own, and gone when it returns.
 std::optional<std::string> StoreFolderFault(const DevicePaths& paths);
 
 enum class StoreWrite {
@@ -76,13 +108,20 @@ enum class StoreWrite {
   kCreate,   // there is no store yet
 };
 
+// A store just written: opened and locked.
+struct NewStore {
+  UniqueFile file;
+  std::optional<FileId> id;  // as its handle told before it took the store's name
+  explicit operator bool() const { return static_cast<bool>(file); }
+};
+
 // Writes `text` as the store through a temporary file: written, synced and
-// renamed into place, durably. Returns the new store opened and locked; on
-// any failure an empty file, with the previous store (or its absence) left as
-// it was and no temporary file behind. To replace, `locked` is the store the
-// caller holds locked: once the store path names another file (the device
-// was unplugged and plugged in again), the write fails.
-UniqueFile WriteStore(const DevicePaths& paths, std::string_view text, StoreWrite mode,
+// renamed into place, durably. Call with the device's lock held. Returns the
+// new store; on any failure an empty one, with the previous store (or its
+// absence) left as it was and no temporary file behind. To replace, `locked`
+// is the store the caller holds locked: once the store path names another
+// file (the device was unplugged and plugged in again), the write fails.
+NewStore WriteStore(const DevicePaths& paths, std::string_view text, StoreWrite mode,
                       const std::optional<FileId>& locked = std::nullopt);
 
 // The steps of plugging in and out, each on the disk before it returns.

@@ -26,6 +26,7 @@ namespace {
 
 using testengine::Address;
 using testengine::Device;
+using testengine::DeviceLock;
 using testengine::DevicePaths;
 using testengine::PsrKeys;
 
@@ -179,8 +180,47 @@ struct PlugOptions {
   }
 };
 
+bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// Control characters as \xHH (\u00HH for the C1 ones), and the backslash
+// doubled where `backslash_doubled`, so a text cannot drive the terminal and
+// still reads unambiguously.
+std::string Escaped(const UnicodeString& text, bool backslash_doubled) {
+  UnicodeString shown;
+  for (const char16_t c : text) {
+    if (c == u'\\' && backslash_doubled) {
+      shown += u"\\\\";
+    } else if (IsControl(c)) {
+      char escape[sizeof "\\u0000"];
+      const unsigned code = c;
+      std::snprintf(escape, sizeof escape, code < 0x80 ? "\\x%02x" : "\\u%04x", code);
+      shown.append(escape, escape + std::strlen(escape));
+    } else {
+      shown += c;
+    }
+  }
+  return ansi::ToUtf8(shown);
+}
+
+std::string Printable(const UnicodeString& text) { return Escaped(text, true); }
+
+// A path as given. On Windows the backslash separates folders and stays as
+// it is: no file name there can hold a control character, so an escape
+// never reads as a real file's name.
+std::string PrintablePath(std::string_view utf8) {
+  return Escaped(ansi::FromUtf8(utf8), testengine::kPathSeparator != '\\');
+}
+
+// A name the code page cannot hold would be stored with '?' in place of what
+// it lacks, so it is refused.
 std::string ParseName(std::string_view utf8) {
-  std::string bytes = ansi::ToAnsi(ansi::FromUtf8(utf8));
+  const UnicodeString name = ansi::FromUtf8(utf8);
+  std::string bytes = ansi::ToAnsi(name);
+  if (ansi::ToUnicode(bytes) != name) {
+    UsageError("name " + Quoted(Printable(name)) + " has characters that code page " +
+               std::to_string(ansi::SystemCodePage()) + " cannot hold (it would be stored as " +
+               Quoted(Printable(ansi::ToUnicode(bytes))) + ")");
+  }
   if (bytes.size() > testengine::kMaxNameBytes) UsageError("name is longer than 40 bytes");
   return bytes;
 }
@@ -240,11 +280,20 @@ int ChangePlugged(const DevicePaths& paths, const PlugOptions& options) {
   return 0;
 }
 
+// The device's lock, held until the command ends.
+void TakeLock(const DeviceLock& lock, const DevicePaths& paths) {
+  if (lock.no_folder()) Fail("device " + paths.name + " is not plugged in");
+  if (!lock.held()) Fail(lock.error());
+}
+
 // The store is written anew rather than renamed back, so a handle still open
 // from before the unplug stays dead, as it would on real hardware.
 int Plug(std::string_view device, Args args) {
   const PlugOptions options = ParsePlugOptions(args);
   const DevicePaths paths = PathsOf(device);
+  CreateDirectories(paths.dir);
+  const DeviceLock lock(paths);
+  TakeLock(lock, paths);
   if (PluggedIn(paths)) return ChangePlugged(paths, options);
 
   const std::string aside = AsidePath(paths);
@@ -252,7 +301,6 @@ int Plug(std::string_view device, Args args) {
   PsrKeys keys = comes_back ? ReadKeys(aside, "the unplugged store of device " + paths.name)
                             : testengine::FactoryKeys();
   options.ApplyTo(keys);
-  CreateDirectories(paths.dir);
   if (auto fault = testengine::StoreFolderFault(paths)) Fail(*fault);
   testengine::RemoveLeftoverTemps(paths);
   if (!testengine::WriteStore(paths, testengine::WritePsr(keys), testengine::StoreWrite::kCreate)) {
@@ -269,6 +317,8 @@ int Plug(std::string_view device, Args args) {
 int Unplug(std::string_view device, Args args) {
   ExpectArgCount(args, 0, "unplug");
   const DevicePaths paths = PathsOf(device);
+  const DeviceLock lock(paths);
+  TakeLock(lock, paths);
   if (!PluggedIn(paths)) Fail("device " + paths.name + " is not plugged in");
   CreateDirectories(AsideDir(paths));
   if (!testengine::RenameDurably(paths.store, AsidePath(paths))) {
@@ -276,27 +326,6 @@ int Unplug(std::string_view device, Args args) {
   }
   std::cout << "device " << paths.name << " is unplugged\n";
   return 0;
-}
-
-bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-// Control characters as \xHH (\u00HH for the C1 ones), and the backslash
-// doubled, so a name cannot drive the terminal and still reads unambiguously.
-std::string Printable(const UnicodeString& text) {
-  UnicodeString shown;
-  for (const char16_t c : text) {
-    if (c == u'\\') {
-      shown += u"\\\\";
-    } else if (IsControl(c)) {
-      char escape[sizeof "\\u0000"];
-      const unsigned code = c;
-      std::snprintf(escape, sizeof escape, code < 0x80 ? "\\x%02x" : "\\u%04x", code);
-      shown.append(escape, escape + std::strlen(escape));
-    } else {
-      shown += c;
-    }
-  }
-  return ansi::ToUtf8(shown);
 }
 
 std::string DescribeName(const PsrKeys& keys) {
@@ -325,7 +354,12 @@ int Show(std::string_view device, Args args) {
   ExpectArgCount(args, 0, "show");
   const DevicePaths paths = PathsOf(device);
   if (!PluggedIn(paths)) Fail("device " + paths.name + " is not plugged in");
-  const PsrKeys keys = ParseKeys(testengine::ReadStore(paths), "the store of device " + paths.name);
+  const testengine::FileText store = testengine::ReadStore(paths);
+  // Unplugged between the look and the read.
+  if (!store.ok() && !testengine::PathExists(paths.store)) {
+    Fail("device " + paths.name + " is not plugged in");
+  }
+  const PsrKeys keys = ParseKeys(store, "the store of device " + paths.name);
   const auto setting = testengine::MicrophoneSetting(keys);
   const std::string no_microphone = "(no key " + KeyName(testengine::kMicrophoneKey) + ")";
   std::cout << "name:    " << DescribeName(keys) << "\n"
@@ -354,6 +388,8 @@ int Set(std::string_view device, Args args) {
   const uint16_t key = ParseKey(args[0]);
   std::vector<uint16_t> words = ParseWords(args.subspan(1));
   const DevicePaths paths = PathsOf(device);
+  const DeviceLock lock(paths);
+  TakeLock(lock, paths);
   auto opened = OpenDevice(paths);
   PsrKeys keys = opened->keys();
   keys.Set(key, words);
@@ -365,6 +401,8 @@ int Remove(std::string_view device, Args args) {
   ExpectArgCount(args, 1, "remove KEY");
   const uint16_t key = ParseKey(args[0]);
   const DevicePaths paths = PathsOf(device);
+  const DeviceLock lock(paths);
+  TakeLock(lock, paths);
   auto opened = OpenDevice(paths);
   PsrKeys keys = opened->keys();
   if (!keys.Erase(key)) Fail("device " + paths.name + " has no key " + KeyName(key));
@@ -372,13 +410,14 @@ int Remove(std::string_view device, Args args) {
   return 0;
 }
 
-// The first fault of a .psr file, as "FILE:LINE:COL: message"; nothing for a
-// good file.
+// The first fault of a .psr file, as "FILE:LINE:COL: message", the name
+// escaped as `show` escapes a device's; nothing for a good file.
 std::optional<std::string> FaultOf(const std::string& path) {
+  const std::string shown = PrintablePath(path);
   testengine::FileText text = testengine::ReadRegularFile(path, testengine::kMaxFileBytes);
-  if (!text.ok()) return path + ": " + text.error;
+  if (!text.ok()) return shown + ": " + text.error;
   testengine::ParseResult parsed = testengine::ParsePsr(text.text);
-  if (parsed.error) return path + ":" + testengine::FormatError(*parsed.error);
+  if (parsed.error) return shown + ":" + testengine::FormatError(*parsed.error);
   return std::nullopt;
 }
 

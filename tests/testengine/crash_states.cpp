@@ -196,6 +196,19 @@ bool RecordedMakeDir(const char* path) {
   return true;
 }
 
+NativeFile RecordedOpenLock(const char* path) {
+  const bool existed = ::access(path, F_OK) == 0;
+  const NativeFile file = RealFileOps().open_lock(path);
+  if (file == NoFile() || existed) return file;
+  const auto name = Relative(path);
+  if (!name) {
+    Fault(std::string("create ") + path + ": outside the explored folder");
+    return file;
+  }
+  AddNameStep("create " + *name, {{*name, NewNode(false)}});
+  return file;
+}
+
 // Operations added to FileOps later stay real, and unrecorded: the check
 // that the replayed record ends where the operation did finds what they
 // changed.
@@ -210,6 +223,7 @@ FileOps RecordingOps() {
   ops.sync_dir = RecordedSyncDir;
   ops.remove = RecordedRemove;
   ops.make_dir = RecordedMakeDir;
+  ops.open_lock = RecordedOpenLock;
   return ops;
 }
 

@@ -304,7 +304,7 @@ TEST_F(SimTest, HandleFromBeforeAnUnplugStaysDead) {
 
 // A handle opened before an unplug, merging after the device was plugged in
 // again: the merge has checked that its device is plugged in, and the hands
-// unplug and plug before it writes.
+// unplug and plug while it reads the file to merge, before it writes.
 TEST_F(SimTest, MergeThroughAStaleHandleLeavesTheDevicePluggedInAgainAlone) {
   Ok({"plug", "--name", "Old"});
   const int32_t stale = engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000);
@@ -314,12 +314,12 @@ TEST_F(SimTest, MergeThroughAStaleHandleLeavesTheDevicePluggedInAgainAlone) {
   hands = this;
   replug_pending = true;
   FileOps ops = RealFileOps();
-  ops.create_temp = [](const char* path) {
+  ops.read = [](NativeFile file, void* data, std::size_t size) {
     if (std::exchange(replug_pending, false)) {
       hands->Ok({"unplug"});
       hands->Ok({"plug", "--name", "New"});
     }
-    return RealFileOps().create_temp(path);
+    return RealFileOps().read(file, data, size);
   };
   std::string headset = kExamples + "/headset.psr";
   SetFileOpsForTest(&ops);
@@ -478,7 +478,12 @@ TEST_P(SimOnImage, PlugRefusesAFolderWithoutHardLinks) {
   EXPECT_EQ(plug.exit_code, 1) << plug.out;
   EXPECT_TRUE(IsOneLine(plug.err)) << plug.err;
   EXPECT_NE(plug.err.find("hard link"), std::string::npos) << plug.err;
-  EXPECT_TRUE(std::filesystem::is_empty(mount_ / "devices"));
+  // Nothing but the device's lock, taken before the folder was tried.
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(mount_ / "devices")) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{".usbbt0.lock"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -661,6 +666,30 @@ TEST_F(SimTest, CheckReportsEachBadFileOnce) {
   EXPECT_NE(run.out.find(missing + ": "), std::string::npos) << run.out;
 }
 
+// A file's name is the user's to give, not the terminal's to obey: it is
+// escaped as show escapes a device's name.
+TEST_F(SimTest, CheckEscapesControlCharactersInFileNames) {
+  const std::string missing = Utf8(home_.scratch()) + "/no\x1b]2;owned\x07.psr";
+  const SimRun run = Run({"check", missing, kExamples + "/headset.psr"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(IsOneLine(run.out)) << run.out;
+  EXPECT_TRUE(run.out.starts_with(Utf8(home_.scratch()) + "/no\\x1b]2;owned\\x07.psr: "))
+      << run.out;
+  EXPECT_EQ(run.out.find_first_of("\x1b\x07"), std::string::npos) << run.out;
+}
+
+#ifndef _WIN32
+
+// Windows allows no control character in a file name.
+TEST_F(SimTest, CheckEscapesTheNameOfABadFile) {
+  const std::string bad = home_.WriteScratch("bad\x1b[2J.psr", "&0108 6154\n");
+  const SimRun run = Run({"check", bad});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, Utf8(home_.scratch()) + "/bad\\x1b[2J.psr:1:7: expected '='\n");
+}
+
+#endif
+
 // Usage errors
 
 struct UsageCase {
@@ -707,6 +736,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"AddressNotHex", {"plug", "--bdaddr", "1234:5G:789ABC"}},
                       UsageCase{"PreampNeitherOnNorOff", {"plug", "--preamp", "maybe"}},
                       UsageCase{"NameTooLong", {"plug", "--name", std::string(41, 'a')}},
+                      // '?' in the store for what the code page lacks
+                      UsageCase{"NameOutsideTheCodePage",
+                                {"plug", "--name", "Bench \u2603 \u6f22\u5b57"}},
                       UsageCase{"OptionWithoutValue", {"plug", "--name"}},
                       UsageCase{"UnknownPlugOption", {"plug", "--colour", "red"}}),
     [](const auto& info) { return info.param.name; });

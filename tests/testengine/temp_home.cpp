@@ -68,7 +68,8 @@ std::string TempHome::StoreBytes(std::string_view device) const { return ReadFil
 std::vector<std::string> TempHome::DeviceDirEntries() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(devices_)) {
-    names.push_back(Utf8(entry.path().filename()));
+    const std::string name = Utf8(entry.path().filename());
+    if (!name.starts_with('.') || !name.ends_with(".lock")) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

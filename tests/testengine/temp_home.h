@@ -24,7 +24,8 @@ class TempHome {
   // Plugs a device in by writing its store.
   void Plug(std::string_view store_text, std::string_view device = "usbbt0") const;
   std::string StoreBytes(std::string_view device = "usbbt0") const;
-  // Names in the device directory, sorted.
+  // Names in the device directory, sorted, but the devices' lock files
+  // (.NAME.lock), which stay once made.
   std::vector<std::string> DeviceDirEntries() const;
   // Writes a file (its name in UTF-8) in the scratch directory and returns
   // its path.
