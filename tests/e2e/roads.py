@@ -16,8 +16,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import glyphs  # noqa: E402
 from tarvelle_driver import Native, Tarvelle, Wine  # noqa: E402
-from xsession import XSession  # noqa: E402
+from xsession import XSession, wait_for  # noqa: E402
 
 HOWTO = ("To enter DFU mode, plug in USB cable to the device, press PTT and answer key at the same time and hold "
          "for 2 seconds until red LED turns off.")
@@ -77,6 +78,23 @@ class Road:
         app.click("Form1", "Button1")
         app.wait(lambda s: app.status() == expected, f"status {expected!r}")
 
+    def check_status_mark_drawn(self, app):
+        """The status line ends in the full-width exclamation mark as a font draws it, not in the box that stands
+        for a character no installed font has: the pixels of its last glyph on the screen are a bar over a dot."""
+        assert app.status().endswith("\uff01"), app.status()
+        status = app.control("Form1", "StatusBar1")
+
+        def last_glyph():
+            rows = glyphs.screen_rows(self.session.env, status["x"], status["y"], status["width"], status["height"])
+            return glyphs.last_glyph(rows)
+        try:
+            # The window may draw the text a moment after the automation file says it.
+            wait_for(lambda: glyphs.is_exclamation_mark(last_glyph()), app.step_timeout, "the drawn mark")
+        except TimeoutError:
+            shown = last_glyph()
+            what = "a missing-glyph box" if glyphs.is_box(shown) else "no exclamation mark"
+            raise AssertionError(f"the status line {app.status()!r} ends in {what}:\n{glyphs.render(shown)}") from None
+
     def shot(self, app, step):
         artifacts = pathlib.Path(self.options.artifacts)
         artifacts.mkdir(parents=True, exist_ok=True)
@@ -96,6 +114,7 @@ def typical(road):
     road.connect(app)
     app.click("Form1", "Button3")
     app.wait(lambda s: app.status() == MERGE_SUCCEEDED, "the merge")
+    road.check_status_mark_drawn(app)
     assert not app.control("Form1", "Button3")["enabled"]
     assert app.control("Form1", "Button1")["enabled"]
     road.window_shot(app, "Form1", "merged")
@@ -195,6 +214,7 @@ def broken_file(road):
     road.connect(app)
     app.click("Form1", "Button3")
     app.wait(lambda s: app.status() == MERGE_FAILED, "the merge to fail")
+    road.check_status_mark_drawn(app)
     assert app.control("Form1", "Button3")["enabled"]
     assert road.store() == before
 
@@ -261,6 +281,7 @@ def merge_under_name(road, app, name):
     road.connect(app)
     app.click("Form1", "Button3")
     app.wait(lambda s: app.status() == MERGE_SUCCEEDED, f"the merge of {name}")
+    road.check_status_mark_drawn(app)
     assert "Tarvelle Demo" in road.sim("show").stdout
 
 
