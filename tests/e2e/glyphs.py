@@ -2,14 +2,18 @@
 
 A character that no font of the system draws is shown as the font's
 missing glyph: an empty rectangle, as tall as a capital and about as wide.
-The line is cut from the screen in grey levels; its ink (the dark pixels)
-falls into glyphs, runs of columns that hold ink; the text's last glyph is
-the last one before a gap wider than the line is high, so that a frame or a
-size grip further right plays no part.
+The line is cut from the screen in grey levels; its ink (pixels darker than
+the background, the commonest level) falls into glyphs, runs of columns
+that hold ink; lines across or down the whole cut are a frame, not text.
+The text's last glyph is the last one before a gap wider than the line is
+high, so that a size grip further right plays no part.
 """
+import collections
 import subprocess
 
-INK = 128  # grey levels below this are the text's ink
+INK_CONTRAST = 40  # ink is this many grey levels darker than the background; a box's thin sides may be pale
+FRAME_ROW = 0.5  # a row this full of ink is a frame's line
+FRAME_COLUMN = 0.8  # and so is a column
 EDGE_INK = 0.75  # a box's four sides are this full of ink at least
 INSIDE_INK = 0.2  # and the inside this empty
 MIN_BOX_WIDTH = 4  # a narrower mark (a bar, an exclamation mark) is no box
@@ -44,9 +48,22 @@ def screen_rows(env, x, y, width, height):
     return parse_pgm(pgm)
 
 
+def ink_of_text(rows):
+    """Which pixels are the text's ink: darker than the background, and not on a frame's line."""
+    if not rows:
+        return []
+    background = collections.Counter(level for row in rows for level in row).most_common(1)[0][0]
+    ink = [[level <= background - INK_CONTRAST for level in row] for row in rows]
+    frame_rows = {index for index, row in enumerate(ink) if sum(row) > FRAME_ROW * len(row)}
+    frame_columns = {column for column in range(len(ink[0]))
+                     if sum(row[column] for row in ink) > FRAME_COLUMN * len(ink)}
+    return [[cell and index not in frame_rows and column not in frame_columns for column, cell in enumerate(row)]
+            for index, row in enumerate(ink)]
+
+
 def last_glyph(rows):
     """The ink of the text's last glyph, as rows of booleans cut to its bounding box; None without ink."""
-    ink = [[level < INK for level in row] for row in rows]
+    ink = ink_of_text(rows)
     inked_columns = [any(row[column] for row in ink) for column in range(len(ink[0]))] if ink else []
     glyphs = []  # (first, last) column of each run of inked columns
     for column, inked in enumerate(inked_columns):

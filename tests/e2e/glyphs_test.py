@@ -9,7 +9,8 @@ import glyphs  # noqa: E402
 
 
 def line(*pictures, height=16):
-    """Grey rows of a line that shows the pictures ('#' ink) side by side, 3 columns apart, bottom-aligned."""
+    """Grey rows of a status bar that shows the pictures ('#' ink) side by side, 3 columns apart,
+    bottom-aligned, then nothing."""
     rows = [[255] for _ in range(height)]
     for picture in pictures:
         picture = picture.strip("\n").split("\n")
@@ -20,7 +21,18 @@ def line(*pictures, height=16):
             cells = picture[index - top].ljust(width) if inside else " " * width
             row.extend(0 if cell == "#" else 255 for cell in cells)
             row.extend([255] * 3)
-    return rows
+    return [row + [255] * 40 for row in rows]  # the rest of the status bar
+
+
+def framed(rows):
+    """The line in a frame of dark lines, one pixel off its edges."""
+    width = len(rows[0]) + 2
+    return [[90] * width] + [[90] + row + [90] for row in rows] + [[90] * width]
+
+
+def pale(rows):
+    """The ink drawn light grey on the white line, as a box's thin sides are."""
+    return [[180 if level < 255 else 255 for level in row] for row in rows]
 
 
 def with_grip(rows):
@@ -44,6 +56,8 @@ class LastGlyph(unittest.TestCase):
         ("d then the mark, a size grip far right", with_grip(line(LETTER_D, MARK)), False, True),
         ("d then a box, a size grip far right", with_grip(line(LETTER_D, BOX)), True, False),
         ("the grip near the mark is its last glyph", line(LETTER_D, MARK, GRIP), False, False),
+        ("d then the mark, framed", framed(line(LETTER_D, MARK)), False, True),
+        ("d then a pale box, framed", framed(pale(line(LETTER_D, BOX))), True, False),
         ("the mark read as ¡I", line(LETTER_D, INVERTED_MARK, LETTER_I), False, False),
         ("an inverted mark", line(LETTER_D, INVERTED_MARK), False, False),
         ("a letter, solid", line(LETTER_D), False, False),
