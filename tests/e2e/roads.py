@@ -110,6 +110,7 @@ class Road:
 def typical(road):
     road.sim("plug")
     app = road.start()
+    road.window_shot(app, "Form1", "start")
     road.open_file(app, "headset.psr")
     road.connect(app)
     app.click("Form1", "Button3")
