@@ -311,7 +311,7 @@ def codepage_932(road):
     road.shot(app, "merged")
 
 
-# examples/headset.psr with another name in it, so that a merge shows which file was read.
+# A file that names the device "Typed", so that a merge shows which file was read.
 TYPED_PSR = "&0108 = 7954 6570 0064 0000   // \"Typed\", low byte first\n"
 
 
