@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Inside a brand-new Debian root: installs PACKAGE with apt, checks that the
-# installed program finds every library, the device library its own, then
-# that its desktop entry is valid, that man shows its manual pages and that
+# installed program finds every library, the device library its own, and
+# that the fonts it brings draw the merge texts' U+FF01, then that its
+# desktop entry is valid, that man shows its manual pages and that
 # it walks the typical road. Only after the library check are the other
 # tools installed, so that the package's dependencies alone serve it.
 #   in_root.sh PACKAGE.deb
@@ -25,6 +26,16 @@ device_library=$(readlink -f "$(awk '/libtestengine.so/ {print $3}' <<<"$librari
 owner=$(dpkg -S "$device_library")
 echo "dist-test: every library of /usr/bin/tarvelle resolves; the device library is $owner"
 [ "${owner%%:*}" = tarvelle ]
+
+# fontconfig's tools bring only the font fontconfig needs (DejaVu), which
+# lacks U+FF01: a font that has it comes from the package.
+apt_install fontconfig
+marked=$(fc-list ':charset=ff01' family)
+if [ -z "$marked" ]; then
+  echo "dist-test: no installed font has U+FF01, which ends the merge texts" >&2
+  exit 1
+fi
+echo "dist-test: fonts with U+FF01: $(tr '\n' ';' <<<"$marked")"
 
 apt_install desktop-file-utils man-db python3 xvfb openbox xdotool x11-utils xclip imagemagick
 desktop-file-validate /usr/share/applications/tarvelle.desktop

@@ -45,7 +45,7 @@ PROBE_TIMEOUT = 10  # seconds for one input to show in the automation file on a 
 PROBE_ATTEMPTS = 3  # an X input can be lost; three in a row is no accident
 START_TIMEOUT = 120  # a first start on a cold machine loads every library and font
 X_TIMEOUT = 10
-# Random clicks can make folders wherever the chooser goes; as root, the programs run as this user instead.
+# As root, the programs run as this user instead, so that random input can change nothing root owns.
 UNPRIVILEGED = 65534
 MESSAGES = {"Please select a file", "Read name Failed..", "Read device Failed..", HOWTO, POST_MERGE}
 # Weights of the random inputs.

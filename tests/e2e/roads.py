@@ -16,8 +16,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import glyphs  # noqa: E402
 from tarvelle_driver import Native, Tarvelle, Wine  # noqa: E402
-from xsession import XSession  # noqa: E402
+from xsession import XSession, wait_focused, wait_for  # noqa: E402
 
 HOWTO = ("To enter DFU mode, plug in USB cable to the device, press PTT and answer key at the same time and hold "
          "for 2 seconds until red LED turns off.")
@@ -48,9 +49,9 @@ class Road:
     def store(self):
         return (self.home / "usbbt0.psr").read_bytes()
 
-    def start(self, tag="main", codepage=None):
+    def start(self, tag="main", codepage=None, environment=None):
         app = Tarvelle(self.options.tarvelle, self.session, self.home, self.home.parent / f"state-{tag}.json",
-                       codepage, self.platform)
+                       codepage, self.platform, environment)
         self.apps.append(app)
         if self.options.dpi:
             self.check_scale(app, "Form1")
@@ -77,6 +78,23 @@ class Road:
         app.click("Form1", "Button1")
         app.wait(lambda s: app.status() == expected, f"status {expected!r}")
 
+    def check_status_mark_drawn(self, app):
+        """The status line ends in the full-width exclamation mark as a font draws it, not in the box that stands
+        for a character no installed font has: the pixels of its last glyph on the screen are a bar over a dot."""
+        assert app.status().endswith("\uff01"), app.status()
+        status = app.control("Form1", "StatusBar1")
+
+        def last_glyph():
+            rows = glyphs.screen_rows(self.session.env, status["x"], status["y"], status["width"], status["height"])
+            return glyphs.last_glyph(rows)
+        try:
+            # The window may draw the text a moment after the automation file says it.
+            wait_for(lambda: glyphs.is_exclamation_mark(last_glyph()), app.step_timeout, "the drawn mark")
+        except TimeoutError:
+            shown = last_glyph()
+            what = "a missing-glyph box" if glyphs.is_box(shown) else "no exclamation mark"
+            raise AssertionError(f"the status line {app.status()!r} ends in {what}:\n{glyphs.render(shown)}") from None
+
     def shot(self, app, step):
         artifacts = pathlib.Path(self.options.artifacts)
         artifacts.mkdir(parents=True, exist_ok=True)
@@ -92,10 +110,12 @@ class Road:
 def typical(road):
     road.sim("plug")
     app = road.start()
+    road.window_shot(app, "Form1", "start")
     road.open_file(app, "headset.psr")
     road.connect(app)
     app.click("Form1", "Button3")
     app.wait(lambda s: app.status() == MERGE_SUCCEEDED, "the merge")
+    road.check_status_mark_drawn(app)
     assert not app.control("Form1", "Button3")["enabled"]
     assert app.control("Form1", "Button1")["enabled"]
     road.window_shot(app, "Form1", "merged")
@@ -196,6 +216,7 @@ def broken_file(road):
     road.connect(app)
     app.click("Form1", "Button3")
     app.wait(lambda s: app.status() == MERGE_FAILED, "the merge to fail")
+    road.check_status_mark_drawn(app)
     assert app.control("Form1", "Button3")["enabled"]
     assert road.store() == before
 
@@ -262,6 +283,7 @@ def merge_under_name(road, app, name):
     road.connect(app)
     app.click("Form1", "Button3")
     app.wait(lambda s: app.status() == MERGE_SUCCEEDED, f"the merge of {name}")
+    road.check_status_mark_drawn(app)
     assert "Tarvelle Demo" in road.sim("show").stdout
 
 
@@ -290,9 +312,75 @@ def codepage_932(road):
     road.shot(app, "merged")
 
 
+# A file that names the device "Typed", so that a merge shows which file was read.
+TYPED_PSR = "&0108 = 7954 6570 0064 0000   // \"Typed\", low byte first\n"
+
+
+def type_into_chooser(app, path, delay_ms, select_all):
+    """Answers the open dialog as a person does: the path typed key by key into its name field, then Return."""
+    app.wait(lambda s: s["openDialog"], "the open dialog")
+    wait_focused(app.session.env, "Open", app.step_timeout)
+    if select_all:
+        app.xdotool("key", "ctrl+a")
+    subprocess.run(["xdotool", "type", "--delay", str(delay_ms), str(path)], env=app.session.env, check=True,
+                   timeout=10 + len(str(path)) * delay_ms / 1000)
+    app.xdotool("key", "Return")
+    app.wait(lambda s: not s["openDialog"], "the open dialog to close")
+
+
+def typed_path(road):
+    """An absolute path typed key by key into the chooser, fast or slow, after Ctrl+A or not, is the file opened:
+    its merge gives the device the name the file holds."""
+    road.sim("plug")
+    app = road.start()
+    for folder, delay_ms, select_all in (("typed/fast", 40, False), ("typed/slow", 150, True)):
+        path = road.home.parent / folder / "demo.psr"
+        path.parent.mkdir(parents=True)
+        path.write_text(TYPED_PSR)
+        road.sim("set", "0108", "0")  # no name, until the merge
+        app.click("Form1", "Button2")
+        type_into_chooser(app, path, delay_ms, select_all)
+        app.wait(lambda s: app.text("Form1", "Edit1") == "demo.psr", f"{path} chosen")
+        road.connect(app)
+        app.click("Form1", "Button3")
+        app.wait(lambda s: app.status() == MERGE_SUCCEEDED, f"the merge of {path}")
+        shown = road.sim("show").stdout
+        assert "Typed" in shown, f"{path} merged, and the device shows:\n{shown}"
+
+
+# What FLTK writes in every program of its own accord: the first time a widget takes the focus, it reads its
+# option settings, and writes the file they are kept in when there was none.
+FLTK_OPTIONS = ".fltk/fltk.org/fltk.prefs"
+
+
+def files_written(road):
+    """Every step of the program, walked with a home and XDG folders of its own, leaves there only FLTK's own
+    option settings: the program keeps no settings and writes no other files."""
+    road.sim("plug")
+    home = road.home.parent / "home"
+    home.mkdir()
+    xdg = {"XDG_CONFIG_HOME": ".config", "XDG_CACHE_HOME": ".cache", "XDG_DATA_HOME": ".local/share",
+           "XDG_STATE_HOME": ".local/state"}
+    app = road.start(environment={"HOME": str(home), **{name: str(home / path) for name, path in xdg.items()}})
+    app.pick("F1", "Howto1")
+    app.press_ok()
+    road.open_file(app, "headset.psr")
+    road.connect(app)
+    app.click("Form1", "Button3")
+    app.wait(lambda s: app.status() == MERGE_SUCCEEDED, "the merge")
+    app.pick("F1", "ReadInfo1")
+    app.wait(lambda s: app.form("Form3")["visible"], "the Device Info dialog")
+    app.close_box()
+    assert app.wait_exit() == 0
+    left = sorted(str(path.relative_to(home)) for path in home.rglob("*") if not path.is_dir())
+    assert left == [FLTK_OPTIONS], f"the program left in its home: {left}"
+
+
 ROADS = {road.__name__: road for road in (typical, keyboard, keyboard_close, no_device, second_instance, broken_file, missing_file,
                                            short_mic_key, help_texts, close_while_connected, codepage_950,
                                            codepage_932)}
+# The Linux build's own chooser, typed into, and what the program leaves in a home of its own.
+ROADS.update({road.__name__: road for road in (typed_path, files_written)})
 
 
 def main():

@@ -49,7 +49,7 @@ class Wine:
 class Tarvelle:
     """One running tarvelle on an X session, with its own device folder."""
 
-    def __init__(self, binary, session, home, state_file, codepage=None, platform=Native):
+    def __init__(self, binary, session, home, state_file, codepage=None, platform=Native, environment=None):
         self.session = session
         self.state_file = state_file
         self.platform = platform
@@ -57,6 +57,7 @@ class Tarvelle:
         env = dict(session.env, TESTENGINE_HOME=platform.path(home), VCL_STATE_FILE=platform.path(state_file))
         if codepage:
             env.update(platform.codepage_variables[codepage])
+        env.update(environment or {})
         if os.path.exists(state_file):
             os.remove(state_file)
         self.process = subprocess.Popen([*platform.launcher, binary], env=env)

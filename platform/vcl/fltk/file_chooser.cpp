@@ -1,11 +1,113 @@
 #include "file_chooser.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_File_Browser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Return_Button.H>
 
 #include <filesystem>
 
+#include "window_hints.h"
+
 namespace vcl::fltk {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 520;
+constexpr int kHeight = 380;
+constexpr int kMargin = 10;
+constexpr int kRowHeight = 28;
+constexpr int kButtonWidth = 85;
+constexpr int kLabelWidth = 80;
+
+// A list of one folder, a name field and Open and Cancel; Return opens what
+// the field names, a double click what the list shows.
+class Chooser {
+ public:
+  Chooser(const std::string& folder, const std::string& filter)
+      : window_(kWidth, kHeight, "Open"),
+        folder_label_(kMargin, kMargin, kWidth - 2 * kMargin, kRowHeight),
+        list_(kMargin, 2 * kMargin + kRowHeight, kWidth - 2 * kMargin, kHeight - 5 * kMargin - 3 * kRowHeight),
+        name_(kMargin + kLabelWidth, kHeight - 2 * kMargin - 2 * kRowHeight, kWidth - 2 * kMargin - kLabelWidth,
+              kRowHeight, "File name:"),
+        open_(kWidth - 2 * kMargin - 2 * kButtonWidth, kHeight - kMargin - kRowHeight, kButtonWidth, kRowHeight,
+              "Open"),
+        cancel_(kWidth - kMargin - kButtonWidth, kHeight - kMargin - kRowHeight, kButtonWidth, kRowHeight,
+                "Cancel") {
+    window_.end();
+    window_.resizable(list_);
+    window_.callback([](Fl_Widget*, void* self) { static_cast<Chooser*>(self)->window_.hide(); }, this);
+    folder_label_.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    list_.type(FL_HOLD_BROWSER);
+    list_.filter(filter.c_str());
+    list_.callback([](Fl_Widget*, void* self) { static_cast<Chooser*>(self)->ListClicked(); }, this);
+    open_.callback([](Fl_Widget*, void* self) { static_cast<Chooser*>(self)->OpenTyped(); }, this);
+    cancel_.callback([](Fl_Widget*, void* self) { static_cast<Chooser*>(self)->window_.hide(); }, this);
+    Show(folder);
+  }
+
+  std::optional<std::string> Run() {
+    window_.set_modal();
+    CenterOnScreen(window_);
+    window_.show();
+    name_.take_focus();
+    while (window_.shown()) Fl::wait();
+    return chosen_;
+  }
+
+ private:
+  void Show(const std::string& folder) {
+    folder_ = folder;
+    folder_label_.copy_label(folder.c_str());
+    list_.load(folder.c_str());
+    // As a desktop's dialog: no hidden files, and no entry for the folder itself.
+    for (int line = list_.size(); line >= 1; --line) {
+      const std::string entry = list_.text(line);
+      if (entry.starts_with('.') && entry != "../") list_.remove(line);
+    }
+  }
+
+  void ListClicked() {
+    const int line = list_.value();
+    if (line == 0) return;
+    const std::string entry = list_.text(line);
+    if (Fl::event_clicks() > 0) {
+      Fl::event_clicks(-1);  // a third click is no second double click
+      if (std::optional<TypedName> chosen = ReadTypedName(folder_, entry)) Answer(*chosen);
+    } else if (!entry.ends_with('/')) {
+      name_.value(entry.c_str());
+    }
+  }
+
+  void OpenTyped() {
+    if (std::optional<TypedName> typed = ReadTypedName(folder_, name_.value())) Answer(*typed);
+  }
+
+  void Answer(const TypedName& answer) {
+    if (answer.is_folder) {
+      Show(answer.path);
+      name_.value("");
+      return;
+    }
+    chosen_ = answer.path;
+    window_.hide();
+  }
+
+  Fl_Double_Window window_;
+  Fl_Box folder_label_;
+  Fl_File_Browser list_;
+  Fl_Input name_;
+  Fl_Return_Button open_;
+  Fl_Button cancel_;
+  std::string folder_;
+  std::optional<std::string> chosen_;
+};
+
+}  // namespace
 
 std::string ChooserFilter(const std::vector<UnicodeString>& patterns) {
   if (patterns.empty()) return "*";
@@ -20,25 +122,23 @@ std::string ChooserFilter(const std::vector<UnicodeString>& patterns) {
 }
 
 std::string StartDirectory(const UnicodeString& file_name) {
-  namespace fs = std::filesystem;
   if (file_name.empty()) return fs::current_path().string();
   return fs::absolute(fs::path(ansi::ToUtf8(file_name))).parent_path().string();
 }
 
+std::optional<TypedName> ReadTypedName(const std::string& folder, const std::string& typed) {
+  if (typed.empty()) return std::nullopt;
+  fs::path path = (fs::path(folder) / typed).lexically_normal();
+  // "/srv/merge/" names the folder "/srv/merge".
+  if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+  std::error_code error;
+  return TypedName{fs::is_directory(path, error), path.string()};
+}
+
 std::optional<UnicodeString> RunFileChooser(const TOpenDialog& dialog) {
-  // FLTK's own chooser only: no GTK dialog and none of its warnings.
-  Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
-  const std::string directory = StartDirectory(dialog.FileName);
-  const std::string filter = ChooserFilter(dialog.Patterns());
-  // CREATE: a typed name is taken whether or not such a file exists, as the
-  // Windows dialog does by default; FLTK ties its new-folder button to it.
-  Fl_File_Chooser chooser(directory.c_str(), filter.c_str(), Fl_File_Chooser::SINGLE | Fl_File_Chooser::CREATE,
-                          "Open");
-  chooser.show();
-  while (chooser.shown()) Fl::wait();
-  const char* chosen = chooser.value();
-  if (chooser.count() == 0 || !chosen) return std::nullopt;
-  return ansi::FromUtf8(std::filesystem::absolute(chosen).lexically_normal().string());
+  Chooser chooser(StartDirectory(dialog.FileName), ChooserFilter(dialog.Patterns()));
+  if (std::optional<std::string> chosen = chooser.Run()) return ansi::FromUtf8(*chosen);
+  return std::nullopt;
 }
 
 }  // namespace vcl::fltk

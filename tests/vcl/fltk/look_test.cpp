@@ -3,7 +3,11 @@
 #include <FL/filename.H>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +135,49 @@ TEST(StartDirectory, IsTheChosenFilesFolderElseTheCurrentOne) {
   EXPECT_EQ(StartDirectory(u""), fs::current_path().string());
   EXPECT_EQ(StartDirectory(u"/srv/merge/headset.psr"), "/srv/merge");
   EXPECT_EQ(StartDirectory(u"examples/headset.psr"), (fs::current_path() / "examples").string());
+}
+
+}  // namespace
+
+// Found by GoogleTest beside the type.
+void PrintTo(const TypedName& name, std::ostream* out) {
+  *out << (name.is_folder ? "folder " : "file ") << name.path;
+}
+
+namespace {
+
+struct TypedNameCase {
+  const char* typed;
+  std::optional<TypedName> answer;
+};
+
+// A path typed key by key, absolute or relative, ends where it says: in a
+// folder of the fixture, or at a file, existing or not.
+TEST(ReadTypedName, TakesThePathAsTypedFromTheFolderShown) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("tarvelle-typed-" + std::to_string(::getpid()));
+  fs::create_directories(root / "shown" / "sub");
+  std::ofstream(root / "demo.psr") << "&0108 = 0000\n";
+  const std::string shown = (root / "shown").string();
+  const auto at = [&root](const char* relative, bool is_folder) {
+    const fs::path path = *relative ? (root / relative).lexically_normal() : root;
+    return std::optional<TypedName>(TypedName{is_folder, path.string()});
+  };
+  const std::vector<TypedNameCase> cases = {
+      {"", std::nullopt},
+      {"new.psr", at("shown/new.psr", false)},
+      {"sub", at("shown/sub", true)},
+      {"sub/", at("shown/sub", true)},
+      {"../demo.psr", at("demo.psr", false)},
+      {"..", at("", true)},
+      {"./sub/../x.psr", at("shown/x.psr", false)},
+  };
+  for (const TypedNameCase& c : cases) EXPECT_EQ(ReadTypedName(shown, c.typed), c.answer) << c.typed;
+  // Absolute: the folder shown plays no part.
+  EXPECT_EQ(ReadTypedName(shown, (root / "demo.psr").string()), at("demo.psr", false));
+  EXPECT_EQ(ReadTypedName(shown, root.string() + "/"), at("", true));
+  EXPECT_EQ(ReadTypedName(shown, "/"), std::optional<TypedName>(TypedName{true, "/"}));
+  fs::remove_all(root);
 }
 
 }  // namespace
