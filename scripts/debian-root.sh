@@ -51,3 +51,24 @@ debian_root_unmount() {
   done
   debian_root_mounts=()
 }
+
+# Runs COMMAND to its end even when this script is told to stop: a TERM or INT
+# is passed on to the command's whole process group, and only once every
+# process of it has gone does the caller go on to its cleanup, which removes
+# the root the command runs in. Returns the command's status.
+#   debian_root_run COMMAND [ARG...]
+debian_root_run() {
+  local child status=0
+  # A session of its own: its processes are one group, to stop together.
+  setsid "$@" <&0 &
+  child=$!
+  trap 'kill -TERM -- "-$child" 2>/dev/null || true' TERM INT
+  # A trapped signal ends wait early; the command's own status comes after.
+  while kill -0 "$child" 2>/dev/null; do
+    status=0
+    wait "$child" || status=$?
+  done
+  while kill -0 -- "-$child" 2>/dev/null; do sleep 0.2; done
+  trap - TERM INT
+  return "$status"
+}

@@ -47,7 +47,7 @@ git -C "$root/work/tarvelle" checkout -q "$commit"
 echo "fresh-machine.sh: running '$command' on commit ${commit:0:12}"
 stage_start=$SECONDS
 status=0
-chroot "$root" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+debian_root_run chroot "$root" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   LANG=C.UTF-8 TERM=dumb CI=true bash -c "cd /work/tarvelle && $command" || status=$?
 echo "fresh-machine.sh: '$command' exited $status after $((SECONDS - stage_start)) s"
 exit "$status"

@@ -78,7 +78,7 @@ mkdir "$root/dist-test"
 cp "$dist/$package" "$root/dist-test/"
 cp -r "$repo/examples" "$repo/tests/e2e" "$repo/tests/dist/in_root.sh" "$root/dist-test/"
 debian_root_mount "$root"
-chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+debian_root_run chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   /dist-test/in_root.sh "/dist-test/$package"
 debian_root_unmount
 

@@ -23,7 +23,7 @@ prepare_roots() {
   debian_root_mount "$root"
   mkdir -p "$root/tmp/deps/scripts"
   cp "$repo/scripts/install-deps.sh" "$root/tmp/deps/scripts/"
-  chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+  debian_root_run chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
     /tmp/deps/scripts/install-deps.sh dist
   rm -rf "$root/tmp/deps"
   debian_root_unmount
@@ -49,7 +49,7 @@ build() {
   git clone -q --no-local "$repo" "$root$clone"
   git -C "$root$clone" checkout -q "$commit"
   chroot "$root" chown -R "$user:" "$clone"
-  chroot --userspec="$user:$user" "$root" env -i HOME="$home" USER="$user" LOGNAME="$user" \
+  debian_root_run chroot --userspec="$user:$user" "$root" env -i HOME="$home" USER="$user" LOGNAME="$user" \
     PATH=/usr/bin:/bin TZ="$tz" LANG="$locale" LC_ALL="$locale" LANGUAGE="${locale%%.*}" \
     bash -c 'umask "$1" && cd "$2" && faketime -f "$3" make --no-print-directory dist JOBS="$4" >dist.log 2>&1 ||
              { tail -n 40 dist.log >&2; exit 1; }' \
