@@ -191,8 +191,9 @@ bool Move(const std::wstring& from, const std::wstring& to) {
 }
 
 // What a file's replacement meets: a reader that holds it open without
-// delete sharing, which lets go in moments; nothing any more, the reader
-// having let go since; or what lasts, such as a folder at the path.
+// delete sharing, which lets go in moments; no hold now (the reader let go
+// since, or what refused is no hold: one more try tells); or what lasts,
+// such as a folder at the path.
 enum class Hold { kHeld, kFree, kRefused };
 
 Hold HoldOn(const std::wstring& path) {
