@@ -272,8 +272,7 @@ TEST_F(DpiTest, MovesAcrossScalesEndAsOneScaleFromTheLayout) {
       const std::vector<int> scaled{MulDiv(designed.left, dpi, 96), MulDiv(designed.top, dpi, 96),
                                     MulDiv(designed.width, dpi, 96), MulDiv(designed.height, dpi, 96),
                                     MulDiv(designed.font_height, dpi, 96)};
-      EXPECT_EQ(model, scaled)
-          << Narrow(control->Name) << " at " << dpi;
+      EXPECT_EQ(model, scaled) << Narrow(control->Name) << " at " << dpi;
     }
     EXPECT_EQ(Misplaced(*Form1, design_[Form1], dpi), std::vector<std::string>{}) << dpi;
   }
