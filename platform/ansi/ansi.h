@@ -36,9 +36,11 @@ bool IsSupportedCodePage(unsigned codepage);
 AnsiString ToAnsi(std::u16string_view text, unsigned codepage);
 AnsiString ToAnsi(std::u16string_view text);
 
-// Narrow to wide: a byte or sequence the code page does not define becomes
-// U+FFFD (on Windows, what the system's table says; it gives a few undefined
-// single bytes C1 control characters instead). Nothing is reported.
+// Narrow to wide: each character of the code page reads alone and in its
+// place; a letter and a mark after it are never joined. A byte or sequence
+// the code page does not define becomes U+FFFD (on Windows, what the
+// system's table says; it gives a few undefined single bytes C1 control
+// characters instead). Nothing is reported.
 UnicodeString ToUnicode(std::string_view text, unsigned codepage);
 UnicodeString ToUnicode(std::string_view text);
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "ansi.h"
@@ -33,13 +32,11 @@ class Converter {
   iconv_t cd_;
 };
 
-// Runs all of `input` through the converter, and then the call that ends in
-// the initial state and gives out what the converter still holds back (a
-// code page that combines marks keeps the last character until it knows what
-// follows). The output grows as needed, so nothing is ever cut off. Where the
-// input cannot be converted, `substitute` stands in for `skip` bytes of it.
-std::string Convert(const Converter& converter, std::string input, std::string_view substitute, std::size_t skip) {
-  std::string out(input.size() * 2 + 16, '\0');
+// Runs the UTF-32LE `input` through the converter, and then the call that
+// ends in the initial state. The output grows as needed, so nothing is ever
+// cut off. A character the code page cannot represent becomes '?'.
+std::string Encode(const Converter& converter, std::string input) {
+  std::string out(input.size() / sizeof(char32_t) * 2 + 16, '\0');
   std::size_t used = 0;
   char* in_ptr = input.data();
   std::size_t in_left = input.size();
@@ -57,11 +54,9 @@ std::string Convert(const Converter& converter, std::string input, std::string_v
     }
     if (ending) break;
     if (error == 0) continue;
-    // EILSEQ, or EINVAL for a sequence cut off at the end.
-    if (out.size() - used < substitute.size()) out.resize(out.size() * 2 + substitute.size());
-    out.replace(used, substitute.size(), substitute);
-    used += substitute.size();
-    const std::size_t passed = std::min(skip, in_left);
+    if (used == out.size()) out.resize(out.size() * 2);
+    out[used++] = '?';
+    const std::size_t passed = std::min(sizeof(char32_t), in_left);
     in_ptr += passed;
     in_left -= passed;
   }
@@ -69,18 +64,9 @@ std::string Convert(const Converter& converter, std::string input, std::string_v
   return out;
 }
 
-// UTF-32LE as bytes, and back.
+// UTF-32LE as bytes.
 std::string Bytes(const std::u32string& points) {
   return std::string(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(char32_t));
-}
-
-UnicodeString FromUtf32Bytes(const std::string& bytes) {
-  std::u32string points(bytes.size() / sizeof(char32_t), U'\0');
-  std::memcpy(points.data(), bytes.data(), points.size() * sizeof(char32_t));
-  UnicodeString out;
-  out.reserve(points.size());
-  for (char32_t point : points) AppendUtf16(out, point);
-  return out;
 }
 
 }  // namespace
@@ -96,16 +82,65 @@ AnsiString ToAnsi(std::u16string_view text, unsigned codepage) {
   if (codepage == kUtf8CodePage) return ToUtf8(text);
   if (!IsSupportedCodePage(codepage)) return ToAnsi(text, kDefaultCodePage);
   const Converter converter(IconvName(codepage), "UTF-32LE");
-  return Convert(converter, Bytes(ToCodePoints(text)), "?", sizeof(char32_t));
+  return Encode(converter, Bytes(ToCodePoints(text)));
 }
 
 namespace {
 
-// An undefined byte, or a sequence cut off at the end: one substitute, then
-// go on with the next byte so that a following valid character survives.
+// The longest character of the charsets read here, in bytes.
+constexpr std::size_t kLongestCharacter = 4;
+
+// The code points of the character at the start of `text`, and its length in
+// bytes; length 0 when no character starts there (an undefined byte, or a
+// sequence cut off at the end).
+struct Character {
+  std::u32string points;
+  std::size_t length = 0;
+};
+
+// Decoded alone, from the initial state, with what the decoder holds back
+// given out at once: nothing that follows can join it.
+Character FirstCharacter(const Converter& converter, std::string_view text) {
+  const std::size_t longest = std::min(kLongestCharacter, text.size());
+  for (std::size_t length = 1; length <= longest; ++length) {
+    std::string input(text.substr(0, length));
+    char32_t points[8];
+    char* in_ptr = input.data();
+    std::size_t in_left = input.size();
+    char* out_ptr = reinterpret_cast<char*>(points);
+    std::size_t out_left = sizeof points;
+    iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter.get(), &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) {
+      if (errno == EINVAL) continue;  // cut off: one byte more
+      return {};
+    }
+    if (iconv(converter.get(), nullptr, nullptr, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) return {};
+    return {std::u32string(points, (sizeof points - out_left) / sizeof(char32_t)), length};
+  }
+  return {};
+}
+
+// One character at a time: glibc's decoders for 1255 and 1258 would join a
+// letter and the mark after it into one character, so that a path's bytes
+// named another file, and would give an undefined byte's substitute before a
+// letter they still held. Windows gives each character of these code pages
+// alone. An undefined byte, or a sequence cut off at the end, is one
+// substitute; decoding goes on with the next byte, so that a following valid
+// character survives.
 UnicodeString Decode(std::string_view text, const Converter& converter) {
-  const std::u32string replacement(1, kReplacementChar);
-  return FromUtf32Bytes(Convert(converter, std::string(text), Bytes(replacement), 1));
+  UnicodeString out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const Character character = FirstCharacter(converter, text);
+    if (character.length == 0) {
+      out.push_back(kReplacementChar);
+      text.remove_prefix(1);
+    } else {
+      for (char32_t point : character.points) AppendUtf16(out, point);
+      text.remove_prefix(character.length);
+    }
+  }
+  return out;
 }
 
 }  // namespace

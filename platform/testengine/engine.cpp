@@ -21,7 +21,6 @@ constexpr std::string_view kDevicePrefix = "\\\\.\\";
 // Forbidden in Windows file names: a path the code page turned one of them
 // into must never name some other file.
 constexpr std::u16string_view kForbiddenPathChars = u"?*\"<>|";
-constexpr char16_t kReplacementChar = u'\uFFFD';
 
 enum ReadResult : int32_t { kReadFailed = 0, kRead = 1, kKeyAbsent = 2, kValueTooLong = 3 };
 
@@ -78,11 +77,10 @@ bool MergeFile(Device& device, const char* narrow_path) {
   // trail byte of a character, and is '|' only on its own.
   const UnicodeString wide = ansi::ToUnicode(narrow);
   if (wide.find_first_of(kForbiddenPathChars) != UnicodeString::npos) return false;
-  // A byte the code page does not define turns into U+FFFD, so the path
-  // could name a file that holds that character instead.
-  if (wide.find(kReplacementChar) != UnicodeString::npos && ansi::ToAnsi(wide) != narrow) {
-    return false;
-  }
+  // Bytes that do not come back the same from the wide text may name another
+  // file than the one the wide text names: a byte the code page does not
+  // define reads as U+FFFD, and some characters have a second sequence.
+  if (ansi::ToAnsi(wide) != narrow) return false;
   return device.MergeFile(ansi::ToUtf8(wide));
 }
 

@@ -186,21 +186,48 @@ std::wstring NewTempPath(const std::wstring& target) {
 // The longest pause between tries, in milliseconds: about a second in all.
 constexpr DWORD kLongestPause = 512;
 
-// A reader that holds the file open without delete sharing keeps it from
-// being replaced while it reads. Reading takes moments, so try again.
+bool Move(const std::wstring& from, const std::wstring& to) {
+  return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// What a file's replacement meets: a reader that holds it open without
+// delete sharing, which lets go in moments; no hold now (the reader let go
+// since, or what refused is no hold: one more try tells); or what lasts,
+// such as a folder at the path.
+enum class Hold { kHeld, kFree, kRefused };
+
+Hold HoldOn(const std::wstring& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION ? Hold::kHeld : Hold::kRefused;
+  ::CloseHandle(file);
+  return Hold::kFree;
+}
+
+// A reader's hold passes in moments, so the move is tried again, and only
+// then: anything else that refuses it lasts, and a window that waited on it
+// would stand still at every change. Windows refuses a move over a held
+// file with a sharing violation or with access denied, its answer for a
+// folder at the path too; the file itself tells them apart.
 bool MoveIntoPlace(const std::wstring& temp, const std::wstring& target) {
   for (DWORD pause = 1;; pause *= 2) {
-    if (::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return true;
-    }
+    if (Move(temp, target)) return true;
     const DWORD error = ::GetLastError();
-    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || pause > kLongestPause) return false;
+    if (error == ERROR_ACCESS_DENIED) {
+      const Hold hold = HoldOn(target);
+      if (hold == Hold::kRefused) return false;
+      if (hold == Hold::kFree) return Move(temp, target);
+    } else if (error != ERROR_SHARING_VIOLATION) {
+      return false;
+    }
+    if (pause > kLongestPause) return false;
     ::Sleep(pause);
   }
 }
 
 // Readers see the old file or the new one, never a part: the replacing
-// move is atomic on one volume. The temporary file is always a new one.
+// move is atomic on one volume. The temporary file is always a new one, and
+// a write that fails removes it.
 bool ReplaceFile(const std::string& path, const std::string& text) {
   const std::wstring target = Wide(path);
   const std::wstring temp = NewTempPath(target);

@@ -1,6 +1,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "vcl.h"
 
@@ -16,17 +17,24 @@ int vcl::MulDiv(int number, int numerator, int denominator) {
 
 void TForm::ScaleForPPI(int NewPPI) {
   if (NewPPI <= 0 || NewPPI == CurrentPPI) return;
-  const auto scale = [this, NewPPI](int& value) { value = vcl::MulDiv(value, NewPPI, CurrentPPI); };
-  scale(ClientWidth);
-  scale(ClientHeight);
-  scale(Font.Height);
-  for (TControl* control : Controls()) {
-    scale(control->Left);
-    scale(control->Top);
-    scale(control->Width);
-    scale(control->Height);
-    // Its own font too when it uses the form's: it may stop doing so.
-    scale(control->Font.Height);
+  if (!layout_sizes_) {
+    LayoutSizes sizes{CurrentPPI, {}};
+    const auto keep = [&sizes](int& value) { sizes.values.push_back({&value, value}); };
+    keep(ClientWidth);
+    keep(ClientHeight);
+    keep(Font.Height);
+    for (TControl* control : Controls()) {
+      keep(control->Left);
+      keep(control->Top);
+      keep(control->Width);
+      keep(control->Height);
+      // Its own font too when it uses the form's: it may stop doing so.
+      keep(control->Font.Height);
+    }
+    layout_sizes_ = std::move(sizes);
+  }
+  for (const LayoutValue& value : layout_sizes_->values) {
+    *value.now = vcl::MulDiv(value.designed, NewPPI, layout_sizes_->ppi);
   }
   CurrentPPI = NewPPI;
 }

@@ -296,7 +296,9 @@ class TForm : public TComponent {
   // Its controls in layout order.
   std::vector<TControl*> Controls() const;
   // Scales the client area, every control's place and size, and every font
-  // height from CurrentPPI to NewPPI, as the Win32 MulDiv rounds.
+  // height to NewPPI, as the Win32 MulDiv rounds. Each scale starts from the
+  // sizes the form had before its first, the layout's, so rounding never adds
+  // up over moves between monitors; sizes are not changed after the layout.
   void ScaleForPPI(int NewPPI);
   // Whether it has been shown before: poScreenCenter applies to the first showing only.
   bool HasBeenShown() const { return shown_before_; }
@@ -310,8 +312,20 @@ class TForm : public TComponent {
   void LoadLayout(const LayoutText& layout, const LayoutBindings& bindings);
 
  private:
+  // A place, size or font height as the layout gave it, and where it is now.
+  struct LayoutValue {
+    int* now;
+    int designed;
+  };
+  // The sizes every scale starts from, at the scale the layout gave them in.
+  struct LayoutSizes {
+    int ppi;
+    std::vector<LayoutValue> values;
+  };
+
   std::string class_name_ = "TForm";
   bool shown_before_ = false;
+  std::optional<LayoutSizes> layout_sizes_;  // taken at the first scale
 };
 
 namespace vcl {

@@ -37,6 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         WideToNarrow{65001, std::u16string{char16_t(0xDBFF), u'x'}, "?x"},
         // The system's best fit would give "A" and "8".
         WideToNarrow{1252, u"\u0100 \u221e", "? ?"},
+        WideToNarrow{1258, u"a\u4e2d\u0300b", "a?\xcc" "b"},
         WideToNarrow{1252, u"", ""}));
 
 struct NarrowToWide {
@@ -44,6 +45,12 @@ struct NarrowToWide {
   std::string narrow;
   std::u16string wide;
 };
+
+void PrintTo(const NarrowToWide& c, std::ostream* out) {
+  *out << c.codepage << ":";
+  for (const char byte : c.narrow) *out << " " << std::hex << static_cast<int>(static_cast<unsigned char>(byte));
+  *out << std::dec;
+}
 
 class ToUnicodeTest : public testing::TestWithParam<NarrowToWide> {};
 
@@ -74,6 +81,67 @@ INSTANTIATE_TEST_SUITE_P(
         NarrowToWide{65001, "x\xe2\x82", u"x\ufffd\ufffd"},
         NarrowToWide{65001, "\xf0\x9f\x98\x80", u"\U0001F600"},
         NarrowToWide{65001, std::string("a\0b", 3), std::u16string(u"a\0b", 3)}));
+
+// Each character of the code page reads as a character of its own, in its
+// place, as Windows reads these code pages: glibc alone would join a letter
+// and the mark after it under 1255 and 1258 (so that the bytes of one file's
+// name read as another's), and give an undefined byte's substitute before a
+// letter it still held.
+class OneCharacterEachTest : public testing::TestWithParam<NarrowToWide> {};
+
+TEST_P(OneCharacterEachTest, NothingIsJoinedOrMovedAndTheBytesComeBack) {
+  const NarrowToWide& c = GetParam();
+  EXPECT_EQ(ansi::ToUnicode(c.narrow, c.codepage), c.wide);
+  if (c.wide.find(u'\ufffd') == std::u16string::npos) {
+    EXPECT_EQ(ansi::ToAnsi(c.wide, c.codepage), c.narrow);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, OneCharacterEachTest,
+    testing::Values(
+        NarrowToWide{1258, "a\xcc.psr", u"a\u0300.psr"},  // not U+00E0
+        NarrowToWide{1258, "A\xf2", u"A\u0323"},          // not U+1EA0
+        NarrowToWide{1258, "o\xde" "e\xec", u"o\u0303e\u0301"},
+        NarrowToWide{1258, "\xe0\xcc", u"\u00e0\u0300"},
+        NarrowToWide{1255, "\xe0\xc8", u"\u05d0\u05b8"},  // not U+FB2F
+        NarrowToWide{1255, "\xf9\xd1", u"\u05e9\u05c1"},  // not U+FB2A
+        NarrowToWide{1255, "\xe9\xc4.psr", u"\u05d9\u05b4.psr"},
+        NarrowToWide{1252, "e\xcc", u"e\u00cc"},
+        NarrowToWide{932, "\x82\xa9\x81\x4a", u"\u304b\u309b"}
+#ifndef _WIN32
+        ,
+        NarrowToWide{1258, "a\x81" "b", u"a\ufffdb"},
+        NarrowToWide{1258, "a\xcc\x81", u"a\u0300\ufffd"},
+        NarrowToWide{1255, "\xe0\xca\xe0", u"\u05d0\ufffd\u05d0"},
+        NarrowToWide{1255, "\xe0\xc8\xff", u"\u05d0\u05b8\ufffd"},
+        NarrowToWide{874, "\xa1\xdb\xa1", u"\u0e01\ufffd\u0e01"},
+        NarrowToWide{932, "a\x80\x82\xa0", u"a\ufffd\u3042"},
+        NarrowToWide{1252, "a\x81" "b", u"a\ufffdb"}
+#endif
+        ));
+
+// A byte of the upper half (where the marks are) after any other, under a
+// single-byte code page, reads as the two bytes each read alone.
+class SingleByteCodePageTest : public testing::TestWithParam<unsigned> {};
+
+TEST_P(SingleByteCodePageTest, APairOfBytesReadsAsEachByteAlone) {
+  const unsigned codepage = GetParam();
+  int joined = 0;
+  for (int first = 0x20; first <= 0xFF; ++first) {
+    const std::string lead(1, static_cast<char>(first));
+    const std::u16string lead_alone = ansi::ToUnicode(lead, codepage);
+    for (int second = 0x80; second <= 0xFF; ++second) {
+      const std::string next(1, static_cast<char>(second));
+      if (ansi::ToUnicode(lead + next, codepage) != lead_alone + ansi::ToUnicode(next, codepage)) ++joined;
+    }
+  }
+  EXPECT_EQ(joined, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SingleByteCodePageTest,
+                         testing::Values(874u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 1257u, 1258u),
+                         [](const auto& info) { return "cp" + std::to_string(info.param); });
 
 TEST(RoundTrip, EveryRepresentableTextSurvivesEachCodePage) {
   const std::u16string samples[] = {u"Tarvelle BT", u"/home/tech/\u00e9t\u00e9.psr"};

@@ -666,6 +666,63 @@ std::vector<RefusedPathCase> RefusedPathCases() {
 INSTANTIATE_TEST_SUITE_P(Engine, EngineRefusedMerge, ::testing::ValuesIn(RefusedPathCases()),
                          [](const auto& info) { return info.param.name; });
 
+// A file name's bytes in the system code page, and the files that stand by:
+// the one they name, and one a reading that joined a letter and its mark
+// would name instead. A merge reaches the file the bytes name, or refuses
+// bytes that do not come back the same from the wide text (what they name
+// is then not sure), and never reaches another file.
+struct CodePagePathCase {
+  std::string name;
+  unsigned codepage;
+  std::string narrow;  // the name's bytes
+  std::string named;   // the file they name, in UTF-8; empty when refused
+  std::string other;   // another file, in UTF-8
+  friend void PrintTo(const CodePagePathCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EngineCodePagePath : public EngineTest, public ::testing::WithParamInterface<CodePagePathCase> {};
+
+TEST_P(EngineCodePagePath, MergesTheFileTheBytesNameOrNothing) {
+  const CodePagePathCase& c = GetParam();
+  ASSERT_EQ(ansi::SystemCodePage(), c.codepage);
+  if (!c.named.empty()) home_.WriteScratch(c.named, "&0300 = 1\n");
+  home_.WriteScratch(c.other, "&0300 = 2\n&0301 = 2\n");
+  const int32_t handle = Open();
+  ASSERT_NE(handle, 0);
+#ifdef _WIN32
+  const std::string separator = "\\";
+#else
+  const std::string separator = "/";
+#endif
+  const int32_t merged = Merge(handle, Utf8(home_.scratch()) + separator + c.narrow);
+  EXPECT_EQ(ReadKey(handle, 0x0301), std::nullopt) << "the other file was merged";
+  if (c.named.empty()) {
+    EXPECT_EQ(merged, 0);
+    EXPECT_EQ(home_.StoreBytes(), kStore);
+  } else {
+    EXPECT_EQ(merged, 1);
+    EXPECT_EQ(ReadKey(handle, 0x0300), std::vector<uint16_t>{1});
+  }
+}
+
+// Each code page's rows run in a run of its own, under that code page.
+INSTANTIATE_TEST_SUITE_P(
+    Engine, EngineCodePagePath,
+    ::testing::Values(
+        // a and a combining grave accent, not U+00E0
+        CodePagePathCase{"LetterAndGrave", 1258, "a\xCC.psr", "a\xCC\x80.psr", "\xC3\xA0.psr"},
+        // A and a combining dot below, not U+1EA0
+        CodePagePathCase{"LetterAndDotBelow", 1258, "A\xF2.psr", "A\xCC\xA3.psr", "\xE1\xBA\xA0.psr"},
+        // alef and qamats, not U+FB2F
+        CodePagePathCase{"AlefAndQamats", 1255, "\xE0\xC8.psr", "\xD7\x90\xD6\xB8.psr", "\xEF\xAC\xAF.psr"},
+        // yod and hiriq, not U+FB1D
+        CodePagePathCase{"YodAndHiriq", 1255, "\xE9\xC4.psr", "\xD7\x99\xD6\xB4.psr", "\xEF\xAC\x9D.psr"},
+        // One character, two byte sequences: these read as U+2252 and
+        // U+7E8A, whose own bytes are 81 E0 and FA 5C.
+        CodePagePathCase{"SecondSequenceOfNearlyEqual", 932, "\x87\x90.psr", "", "\xE2\x89\x92.psr"},
+        CodePagePathCase{"SecondSequenceOfAKanji", 932, "\xED\x40.psr", "", "\xE7\xBA\x8A.psr"}),
+    [](const auto& info) { return "cp" + std::to_string(info.param.codepage) + "_" + info.param.name; });
+
 // Store writes that fail part-way
 
 int write_calls = 0;

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Sample.h"
@@ -207,6 +208,131 @@ TEST_F(AutomationTest, WriteWaitsForAReaderWithoutDeleteSharing) {
   EXPECT_NE(State().find("\"caption\": \"Written\""), std::string::npos) << State();
   EXPECT_EQ(Entries(), std::vector<std::string>{"state.json"});
 }
+
+// Stands in for the system's MoveFileExW in this program's import table
+// while it lives, and so counts the writer's tries to move its file into
+// place. A reader given to it lets go at the third try. Windows, and Wine,
+// refuse a move over a file held without delete sharing with access denied,
+// as over a folder; asked to, the stand-in gives another answer of a passing
+// hold instead, a sharing violation (a scanner holding the new file, say).
+class MoveTries {
+ public:
+  static constexpr int kReleaseAt = 3;
+
+  MoveTries(HANDLE reader, bool sharing_violation_while_held) {
+    reader_ = reader;
+    sharing_violation_while_held_ = sharing_violation_while_held;
+    count_ = 0;
+    slot_ = ImportSlot(&::MoveFileExW);
+    if (slot_ != nullptr) original_ = Swap(&Counted);
+  }
+  ~MoveTries() {
+    if (slot_ != nullptr) Swap(original_);
+    if (reader_ != INVALID_HANDLE_VALUE) ::CloseHandle(reader_);
+  }
+  MoveTries(const MoveTries&) = delete;
+  MoveTries& operator=(const MoveTries&) = delete;
+
+  bool Hooked() const { return slot_ != nullptr; }
+  int Count() const { return count_; }
+
+ private:
+  using Function = BOOL(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
+
+  // The entry of the import table the program calls the function through.
+  static Function* ImportSlot(Function function) {
+    auto* base = reinterpret_cast<BYTE*>(::GetModuleHandleW(nullptr));
+    const auto* headers =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* module = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); module->Name != 0;
+         ++module) {
+      for (auto* entry = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk); entry->u1.Function != 0;
+           ++entry) {
+        if (entry->u1.Function == reinterpret_cast<ULONG_PTR>(function)) {
+          return reinterpret_cast<Function*>(&entry->u1.Function);
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  static Function Swap(Function replacement) {
+    DWORD protection = 0;
+    ::VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
+    const Function previous = std::exchange(*slot_, replacement);
+    ::VirtualProtect(slot_, sizeof *slot_, protection, &protection);
+    return previous;
+  }
+
+  static BOOL WINAPI Counted(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    if (++count_ == kReleaseAt && reader_ != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(std::exchange(reader_, INVALID_HANDLE_VALUE));
+    }
+    const BOOL moved = original_(from, to, flags);
+    if (!moved && sharing_violation_while_held_ && reader_ != INVALID_HANDLE_VALUE) {
+      ::SetLastError(ERROR_SHARING_VIOLATION);
+    }
+    return moved;
+  }
+
+  static inline Function* slot_ = nullptr;
+  static inline Function original_ = nullptr;
+  static inline HANDLE reader_ = INVALID_HANDLE_VALUE;
+  static inline bool sharing_violation_while_held_ = false;
+  static inline int count_ = 0;
+};
+
+// What keeps the state file from being replaced, and how often the writer
+// tries: again only while a reader holds the file, which lets go in
+// moments; a folder at the path lasts, so one try, and the window goes on
+// at once with no temporary file left behind.
+struct BlockedMoveCase {
+  const char* name;
+  // Puts what blocks at the state file's path: a reader's handle, or none.
+  HANDLE (*block)(const std::filesystem::path& state);
+  bool sharing_violation_while_held;
+  int tries;
+  bool written;
+};
+
+void PrintTo(const BlockedMoveCase& blocked, std::ostream* out) { *out << blocked.name; }
+
+HANDLE FolderInstead(const std::filesystem::path& state) {
+  std::filesystem::remove(state);
+  std::filesystem::create_directory(state);
+  return INVALID_HANDLE_VALUE;
+}
+
+HANDLE ReaderWithoutDeleteSharing(const std::filesystem::path& state) {
+  return ::CreateFileW(state.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+class AutomationBlockedMove : public AutomationTest, public ::testing::WithParamInterface<BlockedMoveCase> {};
+
+TEST_P(AutomationBlockedMove, IsTriedAgainOnlyWhileAReaderHoldsTheFile) {
+  const BlockedMoveCase& blocked = GetParam();
+  const MoveTries tries(blocked.block(path_), blocked.sharing_violation_while_held);
+  ASSERT_TRUE(tries.Hooked()) << "the writer calls MoveFileExW through the import table";
+  ::testing::internal::CaptureStderr();
+  SampleForm->Caption = u"Written";
+  SampleForm->Hide();
+  const std::string warning = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(tries.Count(), blocked.tries);
+  EXPECT_EQ(State().find("\"caption\": \"Written\"") != std::string::npos, blocked.written) << State();
+  EXPECT_EQ(warning.empty(), blocked.written) << warning;
+  EXPECT_EQ(Entries(), std::vector<std::string>{"state.json"});  // no temporary file left
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Automation, AutomationBlockedMove,
+    ::testing::Values(BlockedMoveCase{"FolderAtThePath", FolderInstead, false, 1, false},
+                      BlockedMoveCase{"ReaderAccessDenied", ReaderWithoutDeleteSharing, false, MoveTries::kReleaseAt,
+                                      true},
+                      BlockedMoveCase{"ReaderSharingViolation", ReaderWithoutDeleteSharing, true,
+                                      MoveTries::kReleaseAt, true}),
+    [](const ::testing::TestParamInfo<BlockedMoveCase>& info) { return std::string(info.param.name); });
 
 #endif
 

@@ -2,6 +2,8 @@
 // scale to another.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "Sample.h"
@@ -58,7 +60,8 @@ std::vector<int> Geometry(const TForm& form) {
   return values;
 }
 
-class FormScalingTest : public ::testing::TestWithParam<int> {
+// The sample form, made from its layout, and its sizes then.
+class SampleFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vcl::test::ResetHeadless();
@@ -72,6 +75,8 @@ class FormScalingTest : public ::testing::TestWithParam<int> {
 
   std::vector<int> designed_;
 };
+
+class FormScalingTest : public SampleFormTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FormScalingTest, EveryPlaceSizeAndFontHeightIsTheLayoutsTimesDpiOver96) {
   const int dpi = GetParam();
@@ -90,6 +95,40 @@ TEST_P(FormScalingTest, ScalingBackTo96GivesTheLayoutAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, FormScalingTest, ::testing::Values(96, 120, 144, 192));
+
+// A form moved across monitors of these scales, in turn, after it opened at
+// the first.
+struct DpiSequence {
+  const char* name;
+  std::vector<int> dpis;
+};
+
+void PrintTo(const DpiSequence& sequence, std::ostream* out) { *out << sequence.name; }
+
+class FormRescalingTest : public SampleFormTest, public ::testing::WithParamInterface<DpiSequence> {};
+
+// The client size, every control's place and size and every font height are
+// the layout's scaled once to the last scale, however the form got there.
+TEST_P(FormRescalingTest, EndsAsOneScaleFromTheLayout) {
+  const std::vector<int>& dpis = GetParam().dpis;
+  for (const int dpi : dpis) SampleForm->ScaleForPPI(dpi);
+  std::vector<int> expected;
+  for (const int value : designed_) expected.push_back(vcl::MulDiv(value, dpis.back(), 96));
+  EXPECT_EQ(Geometry(*SampleForm), expected);
+  EXPECT_EQ(SampleForm->CurrentPPI, dpis.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, FormRescalingTest,
+    ::testing::Values(DpiSequence{"From96To144To120To96", {96, 144, 120, 96}},
+                      DpiSequence{"From144To120", {144, 120}},
+                      DpiSequence{"From120To144", {120, 144}},
+                      DpiSequence{"From144To120To144", {144, 120, 144}},
+                      DpiSequence{"From120To168To144To192", {120, 168, 144, 192}},
+                      DpiSequence{"From192To120To96", {192, 120, 96}},
+                      DpiSequence{"From144To96To120", {144, 96, 120}},
+                      DpiSequence{"BackAndForth", {120, 144, 120, 144, 120, 144, 120}}),
+    [](const ::testing::TestParamInfo<DpiSequence>& info) { return std::string(info.param.name); });
 
 TEST(FormScaling, The144DpiSampleFormMatchesItsFigures) {
   vcl::test::ResetHeadless();

@@ -253,4 +253,29 @@ TEST_F(DpiTest, AMoveToAnotherScaleScalesTheFormAgainAndBack) {
   EXPECT_EQ(FontHeightOf(ControlHandle(*Form1->StatusBar1)), SystemStatusFontHeight());
 }
 
+// Moves across monitors of three other scales and back: at each the client
+// area, every control's place and size and every font height are the
+// layout's scaled once to that scale, never a rounding of the last scale's.
+TEST_F(DpiTest, MovesAcrossScalesEndAsOneScaleFromTheLayout) {
+  int now = ExpectedDpi();
+  for (const int dpi : {144, 120, 192, 168, ExpectedDpi()}) {
+    if (dpi == now) continue;
+    MoveToMonitorOf(*Form1, now, dpi);
+    now = dpi;
+    EXPECT_EQ(Form1->CurrentPPI, dpi);
+    EXPECT_EQ(Width(ClientOf(*Form1)), MulDiv(479, dpi, 96)) << dpi;
+    EXPECT_EQ(Height(ClientOf(*Form1)), MulDiv(215, dpi, 96)) << dpi;
+    EXPECT_EQ(Form1->Font.Height, MulDiv(-16, dpi, 96)) << dpi;
+    for (const auto& [control, designed] : design_[Form1]) {
+      const std::vector<int> model{control->Left, control->Top, control->Width, control->Height,
+                                   control->EffectiveFont().Height};
+      const std::vector<int> scaled{MulDiv(designed.left, dpi, 96), MulDiv(designed.top, dpi, 96),
+                                    MulDiv(designed.width, dpi, 96), MulDiv(designed.height, dpi, 96),
+                                    MulDiv(designed.font_height, dpi, 96)};
+      EXPECT_EQ(model, scaled) << Narrow(control->Name) << " at " << dpi;
+    }
+    EXPECT_EQ(Misplaced(*Form1, design_[Form1], dpi), std::vector<std::string>{}) << dpi;
+  }
+}
+
 }  // namespace
