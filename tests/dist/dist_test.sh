@@ -124,7 +124,7 @@ wine_road() {
 # room for making it on a loaded machine.
 usage=$(WINEPREFIX=$scratch/wine "$repo/scripts/with-i386.sh" "$repo/scripts/wine-run.sh" \
   "$folder/testengine-sim.exe" '/?')
-if [[ "$usage" != "usage: testengine-sim "* ]]; then
+if ! grep -q '^usage: testengine-sim ' <<<"$usage"; then
   echo "dist-test: testengine-sim.exe /? gives:" >&2
   echo "$usage" >&2
   exit 1
