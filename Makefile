@@ -15,10 +15,12 @@
 # make windows builds the 32-bit Windows programs in build-win32/
 # make windows-roads  the Windows programs driven with X input under Wine
 # make dist   writes the release packages into dist/: the Windows zip, the
-#             Windows simulator kit, the Debian package, and their SHA256SUMS
+#             Windows simulator kit, the Debian package, and their SHA256SUMS;
+#             SIGN_PKCS12=FILE (a code-signing key and its certificate, its
+#             password in SIGN_PASSWORD) signs the Windows programs
 # make dist-test  checks those packages, the Debian one in a brand-new Debian root,
-#             and that two builds of HEAD in brand-new Debian roots, made
-#             differently, give the same bytes
+#             and that two signed builds of HEAD in brand-new Debian roots,
+#             made differently, give the same bytes and valid signatures
 # Each first installs the Debian packages it needs (scripts/install-deps.sh).
 BUILD ?= build
 WIN32_BUILD ?= build-win32

@@ -10,6 +10,32 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WIN
 # Windows builds have their own window backend; FLTK is for X.
 set(TARVELLE_GUI OFF CACHE BOOL "" FORCE)
 
+# The copyright every program's version resource states, the package's own.
+set(TARVELLE_COPYRIGHT_FILE ${PROJECT_SOURCE_DIR}/packaging/debian/copyright)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARVELLE_COPYRIGHT_FILE})
+file(STRINGS ${TARVELLE_COPYRIGHT_FILE} TARVELLE_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+if(NOT TARVELLE_COPYRIGHT)
+  message(FATAL_ERROR "${TARVELLE_COPYRIGHT_FILE} has no Copyright line")
+endif()
+
+# tarvelle_version_resource(TARGET FILE_NAME DESCRIPTION): gives TARGET the
+# version resource of the file released as FILE_NAME (a .exe or a .DLL).
+function(tarvelle_version_resource target file_name description)
+  set(TARVELLE_FILE_NAME ${file_name})
+  set(TARVELLE_FILE_DESCRIPTION ${description})
+  get_filename_component(TARVELLE_INTERNAL_NAME ${file_name} NAME_WLE)
+  get_filename_component(extension ${file_name} LAST_EXT)
+  string(TOLOWER "${extension}" extension)
+  if(extension STREQUAL ".dll")
+    set(TARVELLE_FILE_TYPE VFT_DLL)
+  else()
+    set(TARVELLE_FILE_TYPE VFT_APP)
+  endif()
+  set(resource ${CMAKE_CURRENT_BINARY_DIR}/${TARVELLE_INTERNAL_NAME}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${resource} @ONLY)
+  target_sources(${target} PRIVATE ${resource})
+endfunction()
+
 if(NOT TARVELLE_TESTS)
   return()
 endif()

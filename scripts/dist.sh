@@ -2,8 +2,12 @@
 # Packs the built trees with CPack and gathers the packages, with their
 # SHA256SUMS, into a fresh DIST folder; prints what it wrote. The same trees
 # give the same bytes: every time in the packages is SOURCE_DATE_EPOCH, and
-# their entries are in name order with fixed modes and owners.
-#   SOURCE_DATE_EPOCH=SECONDS scripts/dist.sh DIST BUILD...
+# their entries are in name order with fixed modes and owners. When
+# SIGN_PKCS12 names a PKCS#12 file of a code-signing key and its certificate
+# (its password in SIGN_PASSWORD), the Windows programs and library are
+# signed as they are packed (scripts/sign.sh); without it they are not, and
+# it says so.
+#   [SIGN_PKCS12=FILE [SIGN_PASSWORD=TEXT]] SOURCE_DATE_EPOCH=SECONDS scripts/dist.sh DIST BUILD...
 set -euo pipefail
 shopt -s nullglob
 if ! [[ "${SOURCE_DATE_EPOCH:-}" =~ ^[0-9]+$ ]]; then
@@ -28,6 +32,18 @@ repack_deb() {
   dpkg-deb --root-owner-group -Zxz --threads-max=1 --build "$tree" "$deb" >/dev/null
   rm -rf "$tree"
 }
+if [ -n "${SIGN_PKCS12:-}" ]; then
+  if ! [ -r "$SIGN_PKCS12" ]; then
+    echo "dist: cannot read SIGN_PKCS12, $SIGN_PKCS12" >&2
+    exit 2
+  fi
+  # CPack signs from inside the build tree.
+  SIGN_PKCS12=$(realpath "$SIGN_PKCS12")
+  export SIGN_PKCS12
+  echo "dist: the Windows programs are signed with $SIGN_PKCS12"
+else
+  echo "dist: no SIGN_PKCS12: the Windows programs are not signed"
+fi
 dist=$1
 shift
 rm -rf "$dist"

@@ -29,14 +29,17 @@ windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 googletest imagemagick)
 wine=(wine wine64 wine32:i386 wine32-preloader:i386 qemu-user-static mount)
 fuzz=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 # The release packages: CPack computes the Debian package's dependencies
-# with dpkg-shlibdeps, and finds its programs with file.
-dist=(dpkg-dev file)
+# with dpkg-shlibdeps, and finds its programs with file; osslsigncode signs
+# the Windows programs.
+dist=(dpkg-dev file osslsigncode)
 # Their checks: the zips' contents, the Windows road under Wine (with the
 # 64-bit wineserver, which runs natively), lintian, brand-new Debian roots
 # for the package and for two builds from clones of the repository, which
-# need mount, and diffoscope for what those builds give differently.
+# need mount, and diffoscope for what those builds give differently;
+# openssl for the throw-away code-signing certificate, and osslsigncode to
+# check the signatures.
 dist_test=(unzip lintian mmdebstrap mount git diffoscope-minimal xvfb openbox xdotool x11-utils xclip imagemagick
-  wine64)
+  wine64 openssl osslsigncode)
 
 packages=("${base[@]}")
 locales_needed=0

@@ -38,7 +38,7 @@ constexpr std::string_view kDefaultDevice = "usbbt0";
 
 constexpr std::string_view kUsage =
     R"(usage: testengine-sim [--device NAME] COMMAND [ARGS]
-       testengine-sim --help | -h
+       testengine-sim --help | -h | /? | -?
 
 Plays the hands that plug in a simulated headset. NAME is 1 to 32 of a-z
 and 0-9, not one Windows keeps for a device (con, nul, aux, prn, com1 to
@@ -451,8 +451,9 @@ int Run(Args args) {
   }
   std::string_view device = kDefaultDevice;
   std::size_t i = 0;
-  for (; i < args.size() && args[i].starts_with("-"); i += 2) {
-    if (args[i] == "--help" || args[i] == "-h") {
+  // /? and -? are how Windows programs are asked for help.
+  for (; i < args.size() && (args[i].starts_with("-") || args[i] == "/?"); i += 2) {
+    if (args[i] == "--help" || args[i] == "-h" || args[i] == "/?" || args[i] == "-?") {
       std::cout << kUsage;
       return 0;
     }

@@ -7,10 +7,14 @@
       --help lacks.
   check_manuals.py window LAYOUT MANUAL
       every button and menu item of the main window's layout is an item of
-      COMMANDS, and the settings the program reads are under ENVIRONMENT."""
+      COMMANDS, and the settings the program reads are under ENVIRONMENT.
+  check_manuals.py format TESTENGINE_SIM MANUAL
+      the example of EXAMPLES is a file that `testengine-sim check` passes."""
+import os
 import re
 import subprocess
 import sys
+import tempfile
 
 # The settings the window reads from the environment.
 WINDOW_ENVIRONMENT = ["TESTENGINE_HOME", "XDG_STATE_HOME", "ANSI_CODEPAGE", "VCL_STATE_FILE",
@@ -138,9 +142,34 @@ def check_window(layout_path, manual_path):
     return failures
 
 
+def example_lines(lines):
+    """The lines of a section's first .nf ... .fi block, as the page shows them."""
+    if ".nf" not in lines or ".fi" not in lines:
+        return []
+    return [plain(line) for line in lines[lines.index(".nf") + 1:lines.index(".fi")]]
+
+
+def check_format(sim, manual_path):
+    manual = open(manual_path, encoding="utf-8").read()
+    example = example_lines(sections(manual).get("EXAMPLES", []))
+    if not example:
+        return ["EXAMPLES shows no file"]
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "example.psr")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(example) + "\n")
+        checked = subprocess.run([sim, "check", path], capture_output=True, text=True)
+    if checked.returncode != 0:
+        return [f"the example of EXAMPLES fails testengine-sim check: {(checked.stdout + checked.stderr).strip()}"]
+    return []
+
+
+CHECKS = {"sim": check_sim, "window": check_window, "format": check_format}
+
+
 def main():
     kind, subject, manual = sys.argv[1:4]
-    failures = check_sim(subject, manual) if kind == "sim" else check_window(subject, manual)
+    failures = CHECKS[kind](subject, manual)
     for failure in failures:
         print(f"{manual}: {failure}", file=sys.stderr)
     if failures:

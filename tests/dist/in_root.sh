@@ -42,7 +42,7 @@ desktop-file-validate /usr/share/applications/tarvelle.desktop
 echo "dist-test: the desktop entry is valid"
 
 # man shows each page whole, without a warning from its formatter.
-for page in tarvelle testengine-sim; do
+for page in tarvelle testengine-sim tarvelle-psr; do
   shown=$(MANWIDTH=80 man --warnings -P cat "$page" 2>warnings)
   if [ -s warnings ] || ! grep -q "^SEE ALSO" <<<"$shown"; then
     echo "dist-test: man $page shows:" >&2
@@ -53,8 +53,12 @@ for page in tarvelle testengine-sim; do
   echo "dist-test: man $page shows $(wc -l <<<"$shown") lines: $(grep -m1 -A1 '^NAME' <<<"$shown" | tail -1 | sed 's/^ *//')"
 done
 
+# The road merges the examples the package installs.
+examples=/usr/share/doc/tarvelle/examples
+testengine-sim check "$examples/headset.psr"
+echo "dist-test: $examples holds $(cd "$examples" && echo *)"
 road() {
-  python3 e2e/roads.py --tarvelle /usr/bin/tarvelle --sim /usr/bin/testengine-sim --examples examples \
+  python3 e2e/roads.py --tarvelle /usr/bin/tarvelle --sim /usr/bin/testengine-sim --examples "$examples" \
     --artifacts artifacts typical
 }
 # A second try, as for every road on a real display: a loaded machine can

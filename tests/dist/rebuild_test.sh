@@ -4,9 +4,13 @@
 # unless the two SHA256SUMS are the same. The two builds differ in what a
 # build must not depend on: the clone's path, the time of day, the time zone,
 # the umask, the locale, and the build user's name and home. For each package
-# that differs, diffoscope's report is printed. Needs root.
-#   tests/dist/rebuild_test.sh
+# that differs, diffoscope's report is printed. When SIGN_PKCS12 names a
+# code-signing key (its password in SIGN_PASSWORD), both builds sign with it,
+# as make dist does. The first build's packages are left in KEEP, when given.
+# Needs root.
+#   [SIGN_PKCS12=FILE [SIGN_PASSWORD=TEXT]] tests/dist/rebuild_test.sh [KEEP]
 set -euo pipefail
+keep=${1:-}
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 commit=$(git -C "$repo" rev-parse HEAD)
 . "$repo/scripts/debian-root.sh"
@@ -48,14 +52,20 @@ build() {
   chroot "$root" useradd --create-home --home-dir "$home" "$user"
   git clone -q --no-local "$repo" "$root$clone"
   git -C "$root$clone" checkout -q "$commit"
-  chroot "$root" chown -R "$user:" "$clone"
+  local signing=()
+  if [ -n "${SIGN_PKCS12:-}" ]; then
+    cp "$SIGN_PKCS12" "$root$home/signer.p12"
+    signing=(SIGN_PKCS12="$home/signer.p12" SIGN_PASSWORD="${SIGN_PASSWORD:-}")
+  fi
+  chroot "$root" chown -R "$user:" "$clone" "$home"
   debian_root_run chroot --userspec="$user:$user" "$root" env -i HOME="$home" USER="$user" LOGNAME="$user" \
-    PATH=/usr/bin:/bin TZ="$tz" LANG="$locale" LC_ALL="$locale" LANGUAGE="${locale%%.*}" \
+    PATH=/usr/bin:/bin TZ="$tz" LANG="$locale" LC_ALL="$locale" LANGUAGE="${locale%%.*}" "${signing[@]}" \
     bash -c 'umask "$1" && cd "$2" && faketime -f "$3" make --no-print-directory dist JOBS="$4" >dist.log 2>&1 ||
              { tail -n 40 dist.log >&2; exit 1; }' \
     build "$umask" "$clone" "$clock" "${JOBS:-$(nproc)}"
   mkdir "$scratch/build-$number"
   cp "$root$clone"/dist/* "$scratch/build-$number/"
+  grep '^dist: .*signed' "$root$clone/dist.log" | sed "s/^dist:/dist-test: build $number:/"
   debian_root_unmount
   rm -rf --one-file-system "$root"
   echo "dist-test: build $number took $((SECONDS - start)) s; its SHA256SUMS:"
@@ -65,6 +75,10 @@ build() {
 prepare_roots
 build 1 /build/tarvelle builder /home/builder GMT+12 C.UTF-8 0022 +0
 build 2 /srv/rebuild/second-clone/tarvelle-src rebuilder-2 /var/tmp/elsewhere/home GMT-14 fr_CH.UTF-8 0002 +15h
+if [ -n "$keep" ]; then
+  mkdir -p "$keep"
+  cp "$scratch"/build-1/* "$keep/"
+fi
 
 if cmp -s "$scratch/build-1/SHA256SUMS" "$scratch/build-2/SHA256SUMS"; then
   echo "dist-test: the two builds gave the same packages"

@@ -432,10 +432,25 @@ TEST_F(EngineTest, MergeOfBrokenExampleChangesNothing) {
   EXPECT_EQ(ReadKey(handle, 0x0108), kStoredName);
 }
 
-TEST_F(EngineTest, MergeOfHeadsetExampleReachesTheStore) {
+// The example as the repository has it, and with the CRLF line ends the
+// Windows kit gives it.
+class EngineHeadsetExampleTest : public EngineTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  std::string Example() const {
+    std::string text = ReadFile(kExamples + "/headset.psr");
+    if (GetParam() == "Crlf") {
+      for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
+        text.insert(at, 1, '\r');
+      }
+    }
+    return home_.WriteScratch("headset.psr", text);
+  }
+};
+
+TEST_P(EngineHeadsetExampleTest, MergeReachesTheStore) {
   const int32_t handle = Open();
   ASSERT_NE(handle, 0);
-  ASSERT_EQ(Merge(handle, kExamples + "/headset.psr"), 1);
+  ASSERT_EQ(Merge(handle, Example()), 1);
   engine_close(handle);
 
   const int32_t reopened = Open();
@@ -449,6 +464,9 @@ TEST_F(EngineTest, MergeOfHeadsetExampleReachesTheStore) {
   EXPECT_EQ((*microphone)[6], 0x00cc);
   EXPECT_EQ(ReadKey(reopened, 0x0001), kStoredAddress);
 }
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, EngineHeadsetExampleTest, ::testing::Values("Lf", "Crlf"),
+                         [](const auto& info) { return info.param; });
 
 TEST_F(EngineTest, MergeReplacesWholeValuesAndKeepsOtherKeys) {
   const int32_t handle = Open();

@@ -752,5 +752,28 @@ TEST_F(SimTest, HelpGoesToStdoutAndNoArgumentsIsAUsageError) {
   EXPECT_TRUE(bare.err.starts_with("usage: testengine-sim")) << bare.err;
 }
 
+// Every way of asking for help, Windows' own /? and -? too, gives what --help
+// gives, before any command.
+struct HelpCase {
+  std::string name;
+  std::string option;
+  friend void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.option; }
+};
+
+class SimHelp : public SimTest, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(SimHelp, PrintsTheUsage) {
+  const SimRun help = Run({"--help"});
+  const SimRun asked = Run({GetParam().option, "show"});
+  EXPECT_EQ(asked.exit_code, 0) << asked.err;
+  EXPECT_EQ(asked.out, help.out);
+  EXPECT_EQ(asked.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, SimHelp,
+                         ::testing::Values(HelpCase{"DashH", "-h"}, HelpCase{"SlashQuestionMark", "/?"},
+                                           HelpCase{"DashQuestionMark", "-?"}),
+                         [](const auto& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace testengine

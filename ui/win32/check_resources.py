@@ -1,22 +1,32 @@
 #!/usr/bin/env python3
-"""Checks the resources of a built Windows program: the icon group MAINICON
-in 16, 32, 48 and 64 pixels of 32 bits; the manifest (resource 1 of type
+"""Checks the resources of a built Windows program or library. Every one has
+a version resource whose strings, in the language it announces, name the
+product "Tarvelle", the file as released (NAME, else the file's own name)
+and, as InternalName, that name without its extension; describe the file;
+state the copyright line of packaging/debian/copyright; and whose file and
+product versions, as numbers and as text, are all VERSION (when given) or
+all the same; its file type is a library's or a program's, as the file is.
+A program with windows (the GUI subsystem) also has the icon group MAINICON
+in 16, 32, 48 and 64 pixels of 32 bits, and the manifest (resource 1 of type
 24) asking for common controls 6.0.0.0 of the program's own architecture,
 asInvoker, per-monitor DPI awareness (dpiAwareness PerMonitorV2, dpiAware
 true/pm for the Windows versions before it) and naming Windows 7, 8, 8.1 and
-10 as supported; and the version resource, whose strings in the language it
-announces name the product "Tarvelle", the file "tarvelle.exe" and describe
-it, and whose file and product versions, as numbers and as text, are all
-VERSION (when given) or all the same. Reads the PE file itself; needs
-nothing installed.
+10 as supported. Reads the PE file itself; needs nothing installed.
 
-usage: check_resources.py PROGRAM.exe [VERSION]
+usage: check_resources.py [--name NAME] FILE.exe|FILE.dll [VERSION]
 """
+import argparse
+import os
 import struct
 import sys
 from xml.etree import ElementTree
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+IMAGE_FILE_DLL = 0x2000
+IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
+VFT_APP, VFT_DLL = 1, 2
+COPYRIGHT_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "debian",
+                              "copyright")
 FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
 MACHINES = {0x14C: "x86", 0x8664: "amd64"}
 ICON_SIZES = {16, 32, 48, 64}
@@ -42,9 +52,12 @@ class Pe:
         header = struct.unpack_from("<I", data, 0x3C)[0]
         if data[header:header + 4] != b"PE\0\0":
             raise ValueError("not a PE file")
-        self.machine, sections, _, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, header + 4)
+        self.machine, sections, _, _, _, optional_size, characteristics = struct.unpack_from(
+            "<HHIIIHH", data, header + 4)
+        self.is_library = bool(characteristics & IMAGE_FILE_DLL)
         optional = header + 24
         magic = struct.unpack_from("<H", data, optional)[0]
+        self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
         directories = optional + (96 if magic == 0x10B else 112)
         self.resource_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
         self.sections = []
@@ -108,11 +121,17 @@ def version_block(data, at):
     return key, value, children, end
 
 
-def check_version(resource, version):
+def copyright_line():
+    with open(COPYRIGHT_FILE, encoding="utf-8") as f:
+        return next(line.strip() for line in f if line.startswith("Copyright "))
+
+
+def check_version(resource, version, name, is_library):
     if resource is None:
         return ["no version resource"]
     _, fixed, children, _ = version_block(resource, 0)
-    signature, _, file_high, file_low, product_high, product_low = struct.unpack_from("<6I", fixed)
+    signature, _, file_high, file_low, product_high, product_low, _, _, _, file_type = struct.unpack_from(
+        "<10I", fixed)
     if signature != FIXED_FILE_INFO_SIGNATURE:
         return [f"the version resource's fixed part has the signature {signature:#x}"]
     tables, translation = {}, None
@@ -129,9 +148,13 @@ def check_version(resource, version):
     if strings is None:
         return [f"the version resource has no strings for its language {language:04x}, code page {codepage}"]
     problems = []
-    for name, wanted in (("ProductName", "Tarvelle"), ("OriginalFilename", "tarvelle.exe")):
-        if strings.get(name) != wanted:
-            problems.append(f"{name} is {strings.get(name)!r}, not {wanted!r}")
+    wanted_type = VFT_DLL if is_library else VFT_APP
+    if file_type != wanted_type:
+        problems.append(f"the file type is {file_type}, not {wanted_type}")
+    for key, wanted in (("ProductName", "Tarvelle"), ("OriginalFilename", name),
+                        ("InternalName", os.path.splitext(name)[0]), ("LegalCopyright", copyright_line())):
+        if strings.get(key) != wanted:
+            problems.append(f"{key} is {strings.get(key)!r}, not {wanted!r}")
     if not strings.get("FileDescription"):
         problems.append("no FileDescription")
     version = version or strings.get("FileVersion", "")
@@ -183,11 +206,14 @@ def check_manifest(manifest, arch):
     return problems
 
 
-def check(program, version=None):
+def check(program, version=None, name=None):
     with open(program, "rb") as f:
         pe = Pe(f.read())
     resources = pe.resources()
-    problems = []
+    problems = check_version(resources.get((RT_VERSION, 1)), version, name or os.path.basename(program),
+                             pe.is_library)
+    if pe.is_library or pe.subsystem != IMAGE_SUBSYSTEM_WINDOWS_GUI:
+        return problems
     group = resources.get((RT_GROUP_ICON, "MAINICON"))
     if group is None:
         problems.append("no icon group MAINICON")
@@ -206,17 +232,18 @@ def check(program, version=None):
         problems.append("no manifest")
     else:
         problems += check_manifest(manifest, MACHINES.get(pe.machine, "?"))
-    problems += check_version(resources.get((RT_VERSION, 1)), version)
     return problems
 
 
 def main(argv):
-    if len(argv) not in (2, 3):
-        print(__doc__, file=sys.stderr)
-        return 2
-    problems = check(*argv[1:])
+    parser = argparse.ArgumentParser(usage=__doc__.splitlines()[-1].removeprefix("usage: "))
+    parser.add_argument("--name", help="the name the file is released as, when it is built under another")
+    parser.add_argument("file")
+    parser.add_argument("version", nargs="?")
+    args = parser.parse_args(argv[1:])
+    problems = check(args.file, args.version, args.name)
     for problem in problems:
-        print(f"{argv[1]}: {problem}", file=sys.stderr)
+        print(f"{args.file}: {problem}", file=sys.stderr)
     return 1 if problems else 0
 
 
