@@ -11,17 +11,14 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "device.h"
+#include "sim_in_process.h"
 #include "store.h"
 #include "temp_home.h"
 #include "testengine.h"
-
-// testengine-sim's main, renamed by the build.
-int testengine_sim_main(int argc, char** argv);
 
 namespace testengine {
 namespace {
@@ -34,25 +31,6 @@ using crash::Tree;
 
 using CommandLine = std::vector<std::string>;
 
-struct SimRun {
-  int status = 0;
-  std::string output;  // stdout, then stderr
-};
-
-SimRun Sim(CommandLine words) {
-  words.insert(words.begin(), "testengine-sim");
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::ostringstream out;
-  std::ostringstream err;
-  std::streambuf* const cout = std::cout.rdbuf(out.rdbuf());
-  std::streambuf* const cerr = std::cerr.rdbuf(err.rdbuf());
-  const int status = testengine_sim_main(static_cast<int>(words.size()), argv.data());
-  std::cout.rdbuf(cout);
-  std::cerr.rdbuf(cerr);
-  return {status, out.str() + err.str()};
-}
 
 // A key of `count` words, enough to spread the store over several blocks.
 CommandLine SetLongKey(const std::string& key, int count) {
@@ -244,11 +222,11 @@ class CrashStates : public ::testing::TestWithParam<Case> {
     if (const Device::OpenResult opened = Device::Open(paths_); !opened.device) {
       shown += "open: " + opened.error + "\n";
     }
-    const SimRun show = Sim({"show"});
+    const SimResult show = RunSimHere({"show"});
     shown += show.output;
-    if (show.status == 0) return shown;
-    shown += Sim({"plug"}).output;
-    return shown + Sim({"show"}).output;
+    if (show.exit_code == 0) return shown;
+    shown += RunSimHere({"plug"}).output;
+    return shown + RunSimHere({"show"}).output;
   }
 
   // The open after a crash clears what the crash left: a crash during that
@@ -283,7 +261,7 @@ class CrashStates : public ::testing::TestWithParam<Case> {
   bool Run(const Scenario& scenario) const {
     switch (scenario.act) {
       case Act::kSim:
-        return Sim(scenario.command).status == 0;
+        return RunSimHere(scenario.command).exit_code == 0;
       case Act::kMerge: {
         std::string file = TESTENGINE_EXAMPLES "/headset.psr";
         const int32_t handle = engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000);
@@ -305,8 +283,8 @@ class CrashStates : public ::testing::TestWithParam<Case> {
 TEST_P(CrashStates, ShowTheOldOrTheNewDevice) {
   const Scenario& scenario = GetParam().scenario;
   for (const CommandLine& line : scenario.setup) {
-    const SimRun run = Sim(line);
-    ASSERT_EQ(run.status, 0) << line[0] << ": " << run.output;
+    const SimResult run = RunSimHere(line);
+    ASSERT_EQ(run.exit_code, 0) << line[0] << ": " << run.output;
   }
   if (scenario.leftovers) AddLeftovers();
 

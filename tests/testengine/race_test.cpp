@@ -15,8 +15,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,7 +26,6 @@
 #include "testengine.h"
 
 extern char** environ;
-int testengine_sim_main(int argc, char** argv);
 
 namespace testengine {
 
@@ -89,21 +86,6 @@ std::optional<int> RunUntilEndOrLockWait(pid_t pid) {
 namespace {
 
 using CommandLine = std::vector<std::string>;
-
-// testengine-sim in this process, so that its steps meet the hooks below.
-SimResult SimHere(CommandLine args) {
-  args.insert(args.begin(), "testengine-sim");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::ostringstream out;
-  std::streambuf* const cout = std::cout.rdbuf(out.rdbuf());
-  std::streambuf* const cerr = std::cerr.rdbuf(out.rdbuf());
-  const int status = testengine_sim_main(static_cast<int>(args.size()), argv.data());
-  std::cout.rdbuf(cout);
-  std::cerr.rdbuf(cerr);
-  return {status, out.str()};
-}
 
 int32_t Merge(int32_t handle, std::string path) { return engine_merge_file(handle, path.data()); }
 
@@ -199,14 +181,14 @@ const FileOps& HoldingOps() {
 class Race : public ::testing::Test {
  protected:
   void Sim(const CommandLine& args) {
-    const SimResult run = SimHere(args);
+    const SimResult run = RunSimHere(args);
     ASSERT_EQ(run.exit_code, 0) << run.output;
   }
 
   // The first line of `show`, the device plugged in first if it is not.
   std::string NameShown() {
-    SimHere({"plug"});
-    const std::string shown = SimHere({"show"}).output;
+    RunSimHere({"plug"});
+    const std::string shown = RunSimHere({"show"}).output;
     return shown.substr(0, shown.find('\n'));
   }
 
@@ -250,7 +232,7 @@ TEST_F(Race, UnplugWhilePlugRemovesTheUnpluggedCopyLosesNothing) {
   Sim({"plug", "--name", "Kept"});
   Sim({"unplug"});
   const SimResult plug =
-      HeldAt(Step::kRemove, "/.unplugged/usbbt0.psr", {{"unplug"}}, [] { return SimHere({"plug"}); });
+      HeldAt(Step::kRemove, "/.unplugged/usbbt0.psr", {{"unplug"}}, [] { return RunSimHere({"plug"}); });
   EXPECT_EQ(plug.exit_code, 0) << plug.output;
   EXPECT_EQ(rivals_[0].exit_code, 0) << rivals_[0].output;
   EXPECT_FALSE(std::filesystem::exists(home_.Store())) << "the unplug came first";
@@ -292,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "Tarvelle Demo"},
         UnplugDuringWriteCase{"Set",
                               [] {
-                                return SimHere({"set", "0108", "6553", "6f63", "646e", "0000"})
+                                return RunSimHere({"set", "0108", "6553", "6f63", "646e", "0000"})
                                                    .exit_code == 0
                                            ? 1
                                            : 0;
@@ -326,7 +308,7 @@ TEST_F(Race, HandleNeverAdoptsAStorePluggedInDuringItsMerge) {
 // crash left there.
 TEST_F(Race, TwoPlugsOfANewDeviceBothSucceed) {
   const SimResult plug =
-      HeldAt(Step::kLink, "", {{"plug", "--name", "Rival"}}, [] { return SimHere({"plug"}); });
+      HeldAt(Step::kLink, "", {{"plug", "--name", "Rival"}}, [] { return RunSimHere({"plug"}); });
   EXPECT_EQ(plug.exit_code, 0) << plug.output;
   EXPECT_EQ(rivals_[0].exit_code, 0) << rivals_[0].output;
   for (const std::string& output : {plug.output, rivals_[0].output}) {
@@ -345,7 +327,7 @@ TEST_F(Race, PlugSaysSoWhenItsProbeWasRemovedMeanwhile) {
     return RealFileOps().link(from, to);
   };
   SetFileOpsForTest(&ops);
-  const SimResult plug = SimHere({"plug"});
+  const SimResult plug = RunSimHere({"plug"});
   SetFileOpsForTest(nullptr);
   EXPECT_EQ(plug.exit_code, 1);
   EXPECT_NE(plug.output.find("was removed meanwhile"), std::string::npos) << plug.output;

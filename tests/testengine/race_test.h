@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "sim_in_process.h"
+
 namespace testengine {
 
 extern const std::string kExamples;
-
-struct SimResult {
-  int exit_code = -1;
-  std::string output;  // stdout and stderr
-};
 
 // Starts it with its output (both streams) going to `out`; -1 when it
 // could not.
