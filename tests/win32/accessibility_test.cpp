@@ -11,14 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Unit1.h"
-#include "Unit3.h"
 #include "backend.h"
 #include "device_link.h"
 #include "fake_engine.h"
-#include "fresh_application.h"
-#include "vcl.h"
-#include "win32_backend.h"
+#include "program_forms.h"
 // The accessibility interfaces; after the Win32 headers.
 #include <ole2.h>
 #include <oleacc.h>
@@ -169,19 +165,11 @@ class AccessibilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
-    Application->Initialize();
-    Application->MainFormOnTaskBar = true;
-    Application->CreateForm(Form1);
-    Application->CreateForm(Form3);
-    forms_ = {Form1, Form3};
-    for (TForm* form : forms_) form->Show();
-    vcl::win32::ProcessMessages();
+    forms_ = CreateProgramForms();
+    ShowProgramForms(forms_);
   }
   void TearDown() override {
-    vcl::test::ResetApplication();
-    vcl::win32::ProcessMessages();
-    Form1 = nullptr;
-    Form3 = nullptr;
+    EndProgramForms();
     ::CoUninitialize();
   }
 

@@ -11,11 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "Unit1.h"
-#include "Unit3.h"
-#include "fresh_application.h"
-#include "vcl.h"
-#include "win32_backend.h"
+#include "program_forms.h"
 
 namespace {
 
@@ -152,21 +148,11 @@ int SystemStatusFontHeight() {
 class DpiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Application->Initialize();
-    Application->MainFormOnTaskBar = true;
-    Application->CreateForm(Form1);
-    Application->CreateForm(Form3);
-    forms_ = {Form1, Form3};
+    forms_ = CreateProgramForms();
     for (const TForm* form : forms_) design_[form] = DesignOf(*form);
-    for (TForm* form : forms_) form->Show();
-    vcl::win32::ProcessMessages();
+    ShowProgramForms(forms_);
   }
-  void TearDown() override {
-    vcl::test::ResetApplication();
-    vcl::win32::ProcessMessages();
-    Form1 = nullptr;
-    Form3 = nullptr;
-  }
+  void TearDown() override { EndProgramForms(); }
 
   // Tells the form, as the system would, that it now lies on a monitor of
   // this scale, with its frame scaled from the one it has.
