@@ -1,6 +1,5 @@
-// The program's two forms on the Win32 backend, made as its entry point makes
-// them, for tests that look at the real windows; and their end, so that the
-// next test starts with a fresh application.
+// The program's two forms, made as its entry point makes them, and their
+// end, so that the next test starts with a fresh application.
 #pragma once
 
 #include <vector>
@@ -9,7 +8,8 @@
 #include "Unit3.h"
 #include "fresh_application.h"
 #include "vcl.h"
-#include "win32_backend.h"
+
+namespace tarvelle::test {
 
 inline std::vector<TForm*> CreateProgramForms() {
   Application->Initialize();
@@ -19,14 +19,10 @@ inline std::vector<TForm*> CreateProgramForms() {
   return {Form1, Form3};
 }
 
-inline void ShowProgramForms(const std::vector<TForm*>& forms) {
-  for (TForm* form : forms) form->Show();
-  vcl::win32::ProcessMessages();
-}
-
 inline void EndProgramForms() {
-  vcl::test::ResetApplication();
-  vcl::win32::ProcessMessages();
+  ResetApplication();
   Form1 = nullptr;
   Form3 = nullptr;
 }
+
+}  // namespace tarvelle::test

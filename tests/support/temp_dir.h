@@ -1,34 +1,19 @@
-// A fresh directory in the system's temporary folder, and setting the
-// environment, on both platforms.
+// A fresh directory in the system's temporary folder, and an environment
+// variable set for a while, on both platforms.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
-#include <random>
-#include <stdexcept>
+#include <optional>
 #include <string>
-#include <system_error>
 
-namespace vcl_test {
+namespace tarvelle::test {
 
-// Removed with everything in it.
+// Made empty under the system's temporary folder; removed with everything in
+// it at the end.
 class TempDir {
  public:
-  explicit TempDir(const std::string& prefix) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const auto candidate = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
-      if (std::filesystem::create_directory(candidate)) {
-        path_ = candidate;
-        return;
-      }
-    }
-    throw std::runtime_error("cannot make a temporary directory");
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  explicit TempDir(const std::string& prefix = "tarvelle-test.");
+  ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
@@ -38,18 +23,22 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// An empty value removes the variable.
-inline void SetEnvironment(const char* name, const std::filesystem::path& value) {
-#ifdef _WIN32
-  const std::wstring wide_name(name, name + std::char_traits<char>::length(name));
-  _wputenv_s(wide_name.c_str(), value.wstring().c_str());
-#else
-  if (value.empty()) {
-    unsetenv(name);
-  } else {
-    setenv(name, value.c_str(), 1);
-  }
-#endif
-}
+// Sets the variable, or removes it for std::nullopt (an empty value removes
+// it too: Windows keeps no empty variables), for this process and the
+// children it starts.
+void SetEnv(const std::string& name, const std::optional<std::filesystem::path>& value);
 
-}  // namespace vcl_test
+// SetEnv for as long as it lives; then the variable is as it was before.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const std::optional<std::filesystem::path>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::filesystem::path> before_;
+};
+
+}  // namespace tarvelle::test

@@ -13,6 +13,8 @@
 #include "testengine.h"
 
 namespace testengine {
+
+using namespace tarvelle::test;
 namespace {
 
 TEST(Binding, CallsReachTheLibrary) {

@@ -33,6 +33,8 @@
 #include "testengine.h"
 
 namespace testengine {
+
+using namespace tarvelle::test;
 namespace {
 
 constexpr uint16_t kTokenKey = 0x0300;

@@ -21,6 +21,8 @@
 #include "testengine.h"
 
 namespace testengine {
+
+using namespace tarvelle::test;
 namespace {
 
 using crash::CrashState;
@@ -208,7 +210,7 @@ class CrashStates : public ::testing::TestWithParam<Case> {
     std::filesystem::create_directories(home_.scratch() / "root" / "devices");
     root_ = std::filesystem::canonical(home_.scratch() / "root");
     const std::string home = (root_ / GetParam().scenario.home).string();
-    ::setenv("TESTENGINE_HOME", home.c_str(), 1);
+    SetEnv("TESTENGINE_HOME", home);
     paths_ = *DevicePaths::For("usbbt0");
   }
 

@@ -19,6 +19,8 @@
 #include "testengine.h"
 
 namespace testengine {
+
+using namespace tarvelle::test;
 namespace {
 
 using Clock = std::chrono::steady_clock;

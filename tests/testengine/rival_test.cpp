@@ -10,6 +10,8 @@
 #include "testengine.h"
 
 namespace testengine {
+
+using namespace tarvelle::test;
 namespace {
 
 constexpr const char* kDevice = "\\\\.\\usbbt0";

@@ -17,6 +17,8 @@
 #include "testengine.h"
 
 namespace testengine {
+
+using namespace tarvelle::test;
 namespace {
 
 using Open = decltype(&engine_open);

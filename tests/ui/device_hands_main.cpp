@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sim_in_process.h"
 #include "testengine.h"
-
-// testengine-sim's main, renamed by the build.
-int testengine_sim_main(int argc, char** argv);
 
 namespace {
 
@@ -22,21 +20,6 @@ std::vector<std::string> Split(const std::string& line) {
   std::vector<std::string> words;
   for (std::string word; in >> word;) words.push_back(word);
   return words;
-}
-
-// What the tool prints would get in the way of the answers.
-int Sim(std::vector<std::string> words) {
-  words.insert(words.begin(), "testengine-sim");
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::ostringstream out;
-  std::streambuf* const cout = std::cout.rdbuf(out.rdbuf());
-  std::streambuf* const cerr = std::cerr.rdbuf(out.rdbuf());
-  const int status = testengine_sim_main(static_cast<int>(words.size()), argv.data());
-  std::cout.rdbuf(cout);
-  std::cerr.rdbuf(cerr);
-  return status;
 }
 
 }  // namespace
@@ -56,7 +39,8 @@ int main() {
       for (std::int32_t handle : held) engine_close(handle);
       held.clear();
     } else {
-      status = Sim(words);
+      // What the tool prints would get in the way of the answers.
+      status = tarvelle::test::RunSimHere(words).exit_code;
     }
     std::cout << status << std::endl;
   }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "temp_dir.h"
 #include "vcl.h"
 
 namespace {
@@ -41,25 +42,14 @@ INSTANTIATE_TEST_SUITE_P(Symbols, UserDecimalSymbolTest,
                          testing::Values(std::pair{L",", u','}, std::pair{L"\u20AC,", u'\u20AC'},
                                          std::pair{L"\u00B7.", u'\u00B7'}));
 #else
-// The locale variables are the user's settings; each test starts with none.
+// The locale variables are the user's settings; each test starts with none,
+// and the user's come back after it.
 class NumericLocaleTest : public testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-      unsetenv(name);
-    }
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name, value->c_str(), 1);
-      else unsetenv(name);
-    }
-  }
-
  private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+  tarvelle::test::ScopedEnv all_{"LC_ALL", std::nullopt};
+  tarvelle::test::ScopedEnv numeric_{"LC_NUMERIC", std::nullopt};
+  tarvelle::test::ScopedEnv lang_{"LANG", std::nullopt};
+  tarvelle::test::ScopedEnv locale_path_{"LOCPATH", std::nullopt};
 };
 
 TEST_F(NumericLocaleTest, PlainAndMissingLocalesGiveAFullStop) {

@@ -137,7 +137,7 @@ class FltkWindowTest : public ::testing::Test {
     Application->CreateForm(form_);  // the layout shows it
   }
   void TearDown() override {
-    vcl::test::ResetApplication();
+    tarvelle::test::ResetApplication();
     Fl::wait(0);  // lets FLTK delete the windows of the freed forms
   }
 
@@ -351,7 +351,7 @@ TEST_F(FltkWindowTest, OtherFormsBelongToTheMainForm) {
 
 // A form made outside CreateForm leaves the application without a main form.
 TEST_F(FltkWindowTest, WithoutAMainFormAFormBelongsToNoOther) {
-  vcl::test::ResetApplication();
+  tarvelle::test::ResetApplication();
   Application->MainFormOnTaskBar = true;
   auto* lone = new TSampleForm(Application);
   lone->Caption = u"Lone";

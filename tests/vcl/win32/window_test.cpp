@@ -138,7 +138,7 @@ class Win32WindowTest : public ::testing::Test {
     vcl::win32::ProcessMessages();
   }
   void TearDown() override {
-    vcl::test::ResetApplication();
+    tarvelle::test::ResetApplication();
     vcl::win32::ProcessMessages();
   }
 
