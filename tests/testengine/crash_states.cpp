@@ -11,9 +11,9 @@
 #include "scoped_file_ops.h"
 #include "temp_home.h"
 
-namespace testengine::crash {
+namespace tarvelle::test::crash {
 
-using namespace tarvelle::test;
+using namespace testengine;
 namespace {
 
 std::string Parent(const std::string& name) {
@@ -438,4 +438,4 @@ std::string Describe(const Tree& tree) {
   return text;
 }
 
-}  // namespace testengine::crash
+}  // namespace tarvelle::test::crash

@@ -20,9 +20,9 @@
 #include "temp_home.h"
 #include "testengine.h"
 
-namespace testengine {
+namespace tarvelle::test {
 
-using namespace tarvelle::test;
+using namespace testengine;
 namespace {
 
 using crash::CrashState;
@@ -360,4 +360,4 @@ INSTANTIATE_TEST_SUITE_P(Bounded, CrashStates, ::testing::ValuesIn(BoundedCases(
 INSTANTIATE_TEST_SUITE_P(Every, CrashStates, ::testing::ValuesIn(EveryCase()), CaseName);
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

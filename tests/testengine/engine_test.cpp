@@ -28,9 +28,9 @@
 #include "temp_home.h"
 #include "testengine.h"
 
-namespace testengine {
+namespace tarvelle::test {
 
-using namespace tarvelle::test;
+using namespace testengine;
 namespace {
 
 constexpr int32_t kUsb = 2;
@@ -1115,4 +1115,4 @@ TEST_F(EngineTest, ShortWritesAreCarriedOnToTheEnd) {
 }
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

@@ -28,9 +28,9 @@
 
 extern char** environ;
 
-namespace testengine {
+namespace tarvelle::test {
 
-using namespace tarvelle::test;
+using namespace testengine;
 
 const std::string kExamples = TESTENGINE_EXAMPLES;
 
@@ -335,4 +335,4 @@ TEST_F(Race, PlugSaysSoWhenItsProbeWasRemovedMeanwhile) {
 }
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

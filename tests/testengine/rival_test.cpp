@@ -11,9 +11,9 @@
 #include "rival_cases.h"
 #include "testengine.h"
 
-namespace testengine {
+namespace tarvelle::test {
 
-using namespace tarvelle::test;
+using namespace testengine;
 namespace {
 
 class ForkedOpeners final : public TwoOpeners {
@@ -104,4 +104,4 @@ TEST(RivalInstances, NoOpenSucceedsWhileTheHolderMerges) {
 }
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

@@ -12,9 +12,9 @@
 #include "rival_cases.h"
 #include "testengine.h"
 
-namespace testengine {
+namespace tarvelle::test {
 
-using namespace tarvelle::test;
+using namespace testengine;
 namespace {
 
 // A manual-reset event with a name of its own, for the rivals to wait on.
@@ -142,4 +142,4 @@ TEST(RivalInstances, NoOpenSucceedsWhileTheHolderMerges) {
 }
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

@@ -31,9 +31,9 @@
 extern char** environ;
 #endif
 
-namespace testengine {
+namespace tarvelle::test {
 
-using namespace tarvelle::test;
+using namespace testengine;
 namespace {
 
 const std::string kExamples = TESTENGINE_EXAMPLES;
@@ -777,4 +777,4 @@ INSTANTIATE_TEST_SUITE_P(Sim, SimHelp,
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

@@ -35,6 +35,8 @@
 namespace {
 
 namespace headless = vcl::headless;
+namespace model = tarvelle::test::model;
+namespace recorder = tarvelle::test::recorder;
 using model::Act;
 using model::Action;
 using model::Hex4;

@@ -16,7 +16,9 @@
 #include "text_faces.h"
 #include "window_hints.h"
 
-namespace vcl::fltk {
+namespace tarvelle::test {
+
+using namespace vcl::fltk;
 namespace {
 
 struct LabelCase {
@@ -181,4 +183,4 @@ TEST(ReadTypedName, TakesThePathAsTypedFromTheFolderShown) {
 }
 
 }  // namespace
-}  // namespace vcl::fltk
+}  // namespace tarvelle::test

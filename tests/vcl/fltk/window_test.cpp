@@ -27,6 +27,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+namespace xprobe = tarvelle::test::xprobe;
 using tarvelle::test::Control;
 using tarvelle::test::Key;
 using tarvelle::test::Of;
@@ -436,8 +437,6 @@ TEST_F(FltkWindowTest, QuitHidesTheWindowsAndEndsTheLoop) {
   backend_.RunLoop();  // returns at once
 }
 
-namespace keys {
-
 class FltkTabTest : public FltkWindowTest, public ::testing::WithParamInterface<tarvelle::test::TabCase> {};
 
 TEST_P(FltkTabTest, TabMovesInTabOrderSkippingTheDisabledAndWraps) {
@@ -648,7 +647,5 @@ TEST_F(FltkWindowTest, ReturnDismissesAMessageBox) {
   ShowMessage(kHowtoText);  // returns when the box is dismissed
   EXPECT_TRUE(keys.Done());
 }
-
-}  // namespace keys
 
 }  // namespace

@@ -561,8 +561,6 @@ TEST_F(Win32WindowTest, CancelledOpenDialogLeavesTheFileName) {
   EXPECT_EQ(form_->OpenDialog1->FileName, u"C:\\before.psr");
 }
 
-namespace keys {
-
 // A key as the system queues it for the window with the focus; the loop's
 // dialog keys see it as they see typing. The shift state is the thread's,
 // which the dialog keys read.
@@ -762,7 +760,5 @@ INSTANTIATE_TEST_SUITE_P(Sample, Win32AltF4Test,
                          ::testing::Values(AltF4Case{"MainFormEndsTheProgram", true, true},
                                            AltF4Case{"OtherFormHides", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-}  // namespace keys
 
 }  // namespace
