@@ -4,13 +4,13 @@
 // command a line on stdin; each is answered with its exit status, 0 when it
 // took effect.
 //   home DIR | take | release | any testengine-sim command line
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "sim_in_process.h"
+#include "temp_dir.h"
 #include "testengine.h"
 
 namespace {
@@ -30,7 +30,7 @@ int main() {
     const std::vector<std::string> words = Split(line);
     int status = 0;
     if (words.size() == 2 && words[0] == "home") {
-      status = ::setenv("TESTENGINE_HOME", words[1].c_str(), 1);
+      tarvelle::test::SetEnv("TESTENGINE_HOME", words[1]);
     } else if (words == std::vector<std::string>{"take"}) {
       const std::int32_t handle = engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000);
       if (handle != 0) held.push_back(handle);

@@ -7,11 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "temp_dir.h"
 #include "vcl.h"
@@ -54,17 +52,17 @@ class NumericLocaleTest : public testing::Test {
 
 TEST_F(NumericLocaleTest, PlainAndMissingLocalesGiveAFullStop) {
   EXPECT_EQ(UserDecimalSeparator(), u'.');
-  setenv("LC_NUMERIC", "xx_NOWHERE.UTF-8", 1);
+  tarvelle::test::SetEnv("LC_NUMERIC", "xx_NOWHERE.UTF-8");
   EXPECT_EQ(UserDecimalSeparator(), u'.');
 }
 
 TEST_F(NumericLocaleTest, ACommaLocaleGivesAComma) {
-  setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
+  tarvelle::test::SetEnv("LC_NUMERIC", "de_DE.UTF-8");
   const locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
   if (german == static_cast<locale_t>(0)) GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine";
   freelocale(german);
   EXPECT_EQ(UserDecimalSeparator(), u',');
-  setenv("LC_ALL", "C.UTF-8", 1);
+  tarvelle::test::SetEnv("LC_ALL", "C.UTF-8");
   EXPECT_EQ(UserDecimalSeparator(), u'.') << "LC_ALL wins over LC_NUMERIC";
 }
 
@@ -74,8 +72,8 @@ TEST_F(NumericLocaleTest, ACommaLocaleGivesAComma) {
 class TwoCharacterSymbolTest : public NumericLocaleTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(TwoCharacterSymbolTest, GivesTheFirstCharacterInTheLocalesCharset) {
-  setenv("LOCPATH", TEST_LOCALE_DIR, 1);
-  setenv("LC_NUMERIC", GetParam(), 1);
+  tarvelle::test::SetEnv("LOCPATH", TEST_LOCALE_DIR);
+  tarvelle::test::SetEnv("LC_NUMERIC", GetParam());
   EXPECT_EQ(UserDecimalSeparator(), u'\u20AC');
 }
 

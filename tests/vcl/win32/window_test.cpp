@@ -15,6 +15,7 @@
 #include "automation.h"
 #include "backend.h"
 #include "backend_cases.h"
+#include "temp_dir.h"
 #include "fresh_application.h"
 #include "vcl.h"
 #include "win32_backend.h"
@@ -509,7 +510,8 @@ TEST_F(Win32WindowTest, MessageBoxIsTitledWithTheApplicationAndOwnedByTheForm) {
 }
 
 TEST_F(Win32WindowTest, OpenDialogTakesTheTitleAndTheFilterAndGivesTheChosenPath) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / L"vcl win32 \u00FCber.psr";
+  const tarvelle::test::TempDir folder("vcl-win32-");
+  const std::filesystem::path file = folder.Path() / L"vcl win32 \u00FCber.psr";
   std::ofstream(file).put('x');
   HWND dialog = nullptr;
   std::wstring filter;
@@ -528,7 +530,6 @@ TEST_F(Win32WindowTest, OpenDialogTakesTheTitleAndTheFilterAndGivesTheChosenPath
     return true;
   });
   const bool accepted = form_->OpenDialog1->Execute();
-  std::filesystem::remove(file);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(filter, L"*.psr");
   EXPECT_TRUE(listed_as_open);
@@ -537,8 +538,8 @@ TEST_F(Win32WindowTest, OpenDialogTakesTheTitleAndTheFilterAndGivesTheChosenPath
 }
 
 TEST_F(Win32WindowTest, OpenDialogTakesATypedNameThatNoFileHas) {
-  const std::filesystem::path missing = std::filesystem::temp_directory_path() / L"vcl win32 nowhere.psr";
-  std::filesystem::remove(missing);
+  const tarvelle::test::TempDir folder("vcl-win32-");
+  const std::filesystem::path missing = folder.Path() / L"vcl win32 nowhere.psr";
   const WhenModal choose([&] {
     const HWND dialog = OpenDialogReady(L"Select the file");
     if (dialog == nullptr) return false;
