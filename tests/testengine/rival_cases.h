@@ -30,7 +30,8 @@ class TwoOpeners {
   virtual std::vector<int> ExitCodes() = 0;
 };
 
-// A rival that opens the device and merges into it again and again.
+// A rival that opens the device and merges into it again and again: the
+// two files in turn, as often as it is told when it starts.
 class MergingHolder {
  public:
   virtual ~MergingHolder() = default;
@@ -46,24 +47,15 @@ class MergingHolder {
   virtual int ExitCode() = 0;
 };
 
-class Rivals {
- public:
-  virtual std::unique_ptr<TwoOpeners> StartTwoOpeners() = 0;
-  // Merges the two files in turn, `merges` times in all.
-  virtual std::unique_ptr<MergingHolder> StartMergingHolder(int merges, const std::string& one,
-                                                            const std::string& two) = 0;
-
- protected:
-  ~Rivals() = default;
-};
-
 inline int32_t OpenTheDevice() { return engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000); }
 
-inline void ExpectExactlyOneOfTwoOpensGetsTheDevice(Rivals& rivals, int rounds) {
+// Openers: a TwoOpeners made with no arguments, which starts them.
+template <typename Openers>
+void ExpectExactlyOneOfTwoOpensGetsTheDevice(int rounds) {
   TempHome home;
   home.Plug("&0001 = 1\n");
   for (int round = 0; round < rounds; ++round) {
-    const std::unique_ptr<TwoOpeners> openers = rivals.StartTwoOpeners();
+    const std::unique_ptr<TwoOpeners> openers = std::make_unique<Openers>();
     openers->Go();
     const int holders = openers->Holders();
     openers->Release();
@@ -75,12 +67,15 @@ inline void ExpectExactlyOneOfTwoOpensGetsTheDevice(Rivals& rivals, int rounds) 
 // A merge puts a new store in the old one's place (on Windows moving the old
 // one aside first); the new one must be locked before it gets the store's
 // name, and the old one while it is aside, or a rival could slip in between.
-inline void ExpectNoOpenSucceedsWhileTheHolderMerges(Rivals& rivals) {
+// Holder: a MergingHolder made with the number of merges and the two files,
+// which starts it.
+template <typename Holder>
+void ExpectNoOpenSucceedsWhileTheHolderMerges() {
   TempHome home;
   home.Plug("&0001 = 1\n");
   const std::string one = home.WriteScratch("one.psr", "&0300 = 1\n");
   const std::string two = home.WriteScratch("two.psr", "&0300 = 2\n");
-  const std::unique_ptr<MergingHolder> holder = rivals.StartMergingHolder(100, one, two);
+  const std::unique_ptr<MergingHolder> holder = std::make_unique<Holder>(100, one, two);
   ASSERT_TRUE(holder->Opened());
 
   int attempts = 0;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,24 +83,11 @@ class ForkedHolder final : public MergingHolder {
   pid_t pid_ = -1;
 };
 
-class ForkedRivals final : public Rivals {
- public:
-  std::unique_ptr<TwoOpeners> StartTwoOpeners() override { return std::make_unique<ForkedOpeners>(); }
-  std::unique_ptr<MergingHolder> StartMergingHolder(int merges, const std::string& one,
-                                                    const std::string& two) override {
-    return std::make_unique<ForkedHolder>(merges, one, two);
-  }
-};
-
 TEST(RivalInstances, ExactlyOneOfTwoSimultaneousOpensGetsTheDevice) {
-  ForkedRivals rivals;
-  ExpectExactlyOneOfTwoOpensGetsTheDevice(rivals, 50);
+  ExpectExactlyOneOfTwoOpensGetsTheDevice<ForkedOpeners>(50);
 }
 
-TEST(RivalInstances, NoOpenSucceedsWhileTheHolderMerges) {
-  ForkedRivals rivals;
-  ExpectNoOpenSucceedsWhileTheHolderMerges(rivals);
-}
+TEST(RivalInstances, NoOpenSucceedsWhileTheHolderMerges) { ExpectNoOpenSucceedsWhileTheHolderMerges<ForkedHolder>(); }
 
 }  // namespace
 }  // namespace tarvelle::test

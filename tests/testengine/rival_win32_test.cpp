@@ -2,7 +2,6 @@
 // started on named events and speaking through pipes.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -121,25 +120,12 @@ class RivalHolder final : public MergingHolder {
   Rival holder_;
 };
 
-class ProcessRivals final : public Rivals {
- public:
-  std::unique_ptr<TwoOpeners> StartTwoOpeners() override { return std::make_unique<RivalOpeners>(); }
-  std::unique_ptr<MergingHolder> StartMergingHolder(int merges, const std::string& one,
-                                                    const std::string& two) override {
-    return std::make_unique<RivalHolder>(merges, one, two);
-  }
-};
-
 TEST(RivalInstances, ExactlyOneOfTwoSimultaneousOpensGetsTheDevice) {
-  ProcessRivals rivals;
   // Fewer rounds than elsewhere: each starts two processes, slow under Wine.
-  ExpectExactlyOneOfTwoOpensGetsTheDevice(rivals, 25);
+  ExpectExactlyOneOfTwoOpensGetsTheDevice<RivalOpeners>(25);
 }
 
-TEST(RivalInstances, NoOpenSucceedsWhileTheHolderMerges) {
-  ProcessRivals rivals;
-  ExpectNoOpenSucceedsWhileTheHolderMerges(rivals);
-}
+TEST(RivalInstances, NoOpenSucceedsWhileTheHolderMerges) { ExpectNoOpenSucceedsWhileTheHolderMerges<RivalHolder>(); }
 
 }  // namespace
 }  // namespace tarvelle::test
