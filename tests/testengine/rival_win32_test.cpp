@@ -12,8 +12,6 @@
 #include "testengine.h"
 
 namespace tarvelle::test {
-
-using namespace testengine;
 namespace {
 
 // A manual-reset event with a name of its own, for the rivals to wait on.
