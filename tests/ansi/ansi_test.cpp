@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 
 #ifndef _WIN32
 #include <iconv.h>
+
+#include <fstream>
+#include <iterator>
 #endif
 
 namespace {
