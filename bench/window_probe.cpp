@@ -117,6 +117,10 @@ class Listener {
 
   int Fd() const { return ConnectionNumber(display_); }
 
+  // Events Xlib has already read, with a reply, off the connection: poll on
+  // it would not see them.
+  bool HasQueued() const { return XEventsQueued(display_, QueuedAlready) > 0; }
+
   // Handles every event at hand; true once the window is viewable.
   bool HandleEvents(pid_t program) {
     while (XPending(display_) > 0) {
@@ -239,6 +243,7 @@ int MillisecondsLeft(Clock::time_point deadline) {
 // Waits until the window is viewable; fails if the program ends first.
 Clock::time_point WaitViewable(Listener& listener, int exited, Clock::time_point deadline) {
   while (!listener.HandleEvents(child)) {
+    if (listener.HasQueued()) continue;
     const int left = MillisecondsLeft(deadline);
     if (left <= 0) Fail("the window was not viewable within the time limit");
     pollfd ready[2] = {{listener.Fd(), POLLIN, 0}, {exited, POLLIN, 0}};
