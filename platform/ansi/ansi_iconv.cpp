@@ -64,6 +64,17 @@ std::string Encode(const Converter& converter, std::string input) {
   return out;
 }
 
+// Every code page accepted here reads ASCII as ASCII, so text of ASCII alone
+// needs no converter; and a converter's first open loads its modules, which a
+// program whose texts are all ASCII then never maps.
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+bool IsAscii(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; });
+}
+
 // UTF-32LE as bytes.
 std::string Bytes(const std::u32string& points) {
   return std::string(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(char32_t));
@@ -79,6 +90,7 @@ unsigned SystemCodePage() {
 }
 
 AnsiString ToAnsi(std::u16string_view text, unsigned codepage) {
+  if (IsAscii(text)) return AnsiString(text.begin(), text.end());
   if (codepage == kUtf8CodePage) return ToUtf8(text);
   if (!IsSupportedCodePage(codepage)) return ToAnsi(text, kDefaultCodePage);
   const Converter converter(IconvName(codepage), "UTF-32LE");
@@ -146,6 +158,7 @@ UnicodeString Decode(std::string_view text, const Converter& converter) {
 }  // namespace
 
 UnicodeString ToUnicode(std::string_view text, unsigned codepage) {
+  if (IsAscii(text)) return UnicodeString(text.begin(), text.end());
   if (codepage == kUtf8CodePage) return FromUtf8(text);
   if (!IsSupportedCodePage(codepage)) return ToUnicode(text, kDefaultCodePage);
   return Decode(text, Converter("UTF-32LE", IconvName(codepage)));

@@ -6,6 +6,13 @@
 #include <ostream>
 #include <string>
 
+#ifndef _WIN32
+#include <iconv.h>
+
+#include <fstream>
+#include <iterator>
+#endif
+
 namespace {
 
 struct WideToNarrow {
@@ -192,6 +199,61 @@ TEST_P(AnsiCodePageTest, ALongTextIsNeverCut) {
   const std::string narrow = ansi::ToAnsi(text, codepage);
   EXPECT_EQ(ansi::ToUnicode(narrow, codepage), expected);
 }
+
+#ifndef _WIN32
+std::u16string AllAscii() {
+  std::u16string text;
+  for (char16_t unit = 0; unit < 0x80; ++unit) text += unit;
+  return text;
+}
+
+// What lets ASCII text pass without a converter: iconv itself reads and
+// writes ASCII as ASCII under each of these code pages (UTF-8 is converted
+// here, without iconv).
+TEST(AsciiText, IconvKeepsItUnderEveryCodePage) {
+  const std::u16string wide = AllAscii();
+  std::string narrow(wide.begin(), wide.end());
+  for (const CodePageText& page : kAnsiCodePages) {
+    if (page.codepage == ansi::kUtf8CodePage) continue;
+    const std::string name = "CP" + std::to_string(page.codepage);
+    const iconv_t converter = iconv_open("UTF-16LE", name.c_str());
+    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << name;
+    std::u16string read(wide.size() + 8, u'\0');
+    char* in = narrow.data();
+    std::size_t in_left = narrow.size();
+    char* out = reinterpret_cast<char*>(read.data());
+    std::size_t out_left = read.size() * sizeof(char16_t);
+    EXPECT_NE(iconv(converter, &in, &in_left, &out, &out_left), static_cast<std::size_t>(-1)) << name;
+    // 1255 and 1258 hold the last character back for a mark that may follow.
+    EXPECT_NE(iconv(converter, nullptr, nullptr, &out, &out_left), static_cast<std::size_t>(-1)) << name;
+    iconv_close(converter);
+    read.resize(read.size() - out_left / sizeof(char16_t));
+    EXPECT_EQ(read, wide) << name;
+  }
+}
+
+bool MapsCodePageModule() {
+  std::ifstream maps("/proc/self/maps");
+  const std::string text{std::istreambuf_iterator<char>(maps), {}};
+  return text.find("/gconv/") != std::string::npos;
+}
+
+// Every text of the main window is ASCII: converting such text loads none of
+// the C library's code-page modules, which would be mapped into every start.
+// In a process of its own, so that no other test has loaded one before.
+TEST(AsciiText, LoadsNoCodePageModule) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        for (const CodePageText& page : kAnsiCodePages) {
+          if (ansi::ToUnicode("Merge start", page.codepage) != u"Merge start") std::exit(2);
+          if (ansi::ToAnsi(u"Merge start", page.codepage) != "Merge start") std::exit(2);
+        }
+        std::exit(MapsCodePageModule() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Windows, AnsiCodePageTest, testing::ValuesIn(kAnsiCodePages),
                          [](const auto& info) { return "cp" + std::to_string(info.param.codepage); });
