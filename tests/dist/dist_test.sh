@@ -84,7 +84,7 @@ echo "dist-test: the zips unpack into one folder; their text has CRLF line ends;
 
 echo "dist-test: the version resources"
 for file in tarvelle.exe TESTENGINE.DLL testengine-sim.exe; do
-  python3 "$repo/ui/win32/check_resources.py" "$folder/$file" "$version"
+  python3 "$repo/tests/win32/check_resources.py" "$folder/$file" "$version"
 done
 
 echo "dist-test: lintian"
@@ -105,9 +105,10 @@ fi
 echo "dist-test: the Debian package in a brand-new Debian root"
 root=$scratch/root
 debian_root_create "$root" ca-certificates
-mkdir "$root/dist-test"
+mkdir -p "$root/dist-test/support"
 cp "$dist/$package" "$root/dist-test/"
 cp -r "$repo/tests/e2e" "$repo/tests/dist/in_root.sh" "$root/dist-test/"
+cp -r "$repo/tests/support/python" "$root/dist-test/support/"
 debian_root_mount "$root"
 debian_root_run chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   /dist-test/in_root.sh "/dist-test/$package"

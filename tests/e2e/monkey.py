@@ -34,7 +34,7 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "python"))
 from roads import HOWTO, MERGE_FAILED, MERGE_SUCCEEDED, POST_MERGE  # noqa: E402
 from xsession import XSession  # noqa: E402
 

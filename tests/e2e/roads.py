@@ -15,7 +15,7 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "python"))
 import glyphs  # noqa: E402
 from tarvelle_driver import Native, Tarvelle, Wine  # noqa: E402
 from xsession import XSession, wait_focused, wait_for  # noqa: E402

@@ -10,7 +10,7 @@ import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui", "win32"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_resources  # noqa: E402
 
 RESOURCE, NAME = None, "TESTENGINE.DLL"

@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 # The private X session is the end-to-end tests' own tool.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "python"))
 from xsession import XSession, set_clipboard, wait_focused, wait_for  # noqa: E402
 
 TIMEOUT = 10  # seconds for any one thing to show

@@ -14,6 +14,7 @@ import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "e2e"))
+sys.path.insert(0, os.path.join(here, "..", "..", "support", "python"))
 sys.path.insert(0, os.path.join(here, "..", "fltk"))
 from tarvelle_driver import FIRST_WINDOW_TIMEOUT, Wine  # noqa: E402
 from xsession import XSession, set_clipboard, wait_focused, wait_for  # noqa: E402
