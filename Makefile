@@ -110,8 +110,9 @@ soak: build
 	$(BUILD)/bin/testengine_race_tests --gtest_filter='Soak/*'
 
 monkey: build
-	python3 tests/e2e/monkey.py --tarvelle $(BUILD)/bin/tarvelle --sim $(BUILD)/bin/testengine-sim \
-	  --hands $(BUILD)/bin/ui_model_hands --examples examples --artifacts $(BUILD)/monkey \
+	PYTHONPATH=tests/support/python python3 tests/e2e/monkey.py \
+	  --tarvelle $(BUILD)/bin/tarvelle --sim $(BUILD)/bin/testengine-sim --hands $(BUILD)/bin/ui_model_hands \
+	  --examples examples --artifacts $(BUILD)/monkey \
 	  --seconds $$(( $(MONKEY_MINUTES) * 60 )) --seed $(MONKEY_SEED)
 
 crash-states: build

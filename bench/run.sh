@@ -24,7 +24,7 @@ echo "device library: merges, reads, the reader (about a minute)" >&2
 echo "layout reader: layouts of many objects" >&2
 "$bin/layout_bench" >>"$rows"
 echo "start-up: the tool and its main window written in FLTK, in turns" >&2
-python3 bench/startup.py --tarvelle "$bin/tarvelle" --floor "$bin/main_window_floor" --icon ui/icon/tarvelle.png \
-  --probe "$bin/startup_probe" >>"$rows"
+PYTHONPATH=tests/support/python python3 bench/startup.py --tarvelle "$bin/tarvelle" --floor "$bin/main_window_floor" \
+  --icon ui/icon/tarvelle.png --probe "$bin/startup_probe" >>"$rows"
 
 python3 bench/report.py "$rows" "$load_before"

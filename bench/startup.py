@@ -16,8 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support", "python"))
-from xsession import XSession  # noqa: E402
+from xsession import XSession
 
 # Seconds each program stays up after it is mapped, so that it draws its
 # window before its peak resident set is read.

@@ -23,6 +23,7 @@
 #   tests/dist/dist_test.sh DIST
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+export PYTHONPATH=$repo/tests/support/python
 dist=$(cd "$1" && pwd)
 version=$(sed -n 's/^project(Tarvelle VERSION \([0-9.]*\) .*/\1/p' "$repo/CMakeLists.txt")
 [ -n "$version" ] || { echo "dist-test: no project version in CMakeLists.txt" >&2; exit 1; }
@@ -33,7 +34,7 @@ package=tarvelle_$version-1_amd64.deb
 . "$repo/scripts/debian-root.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarvelle-dist-test.XXXXXX")
 # Wine's server outlives the programs it served; it ends before its prefix goes.
-trap 'WINEPREFIX=$scratch/wine /usr/lib/wine/wineserver -k 2>/dev/null || true
+trap '"$repo/scripts/wine-run.sh" --stop "$scratch/wine"
       debian_root_unmount; rm -rf --one-file-system "$scratch"' EXIT
 
 # same WHAT EXPECTED FOUND: fails, showing the difference, unless the two

@@ -19,6 +19,9 @@ SCREEN = "1280x800x24"
 PR_SET_PDEATHSIG = 1
 START_TIMEOUT = 60  # seconds for Xvfb and the window manager to come up, cold
 ACTIVATE_TIMEOUT = 5  # seconds for a window to take the focus it was offered
+# A program's first start on a fresh machine loads every library cold and
+# builds the font cache before its first window can show.
+FIRST_WINDOW_TIMEOUT = 120
 
 
 def wait_for(condition, timeout, what):

@@ -6,4 +6,4 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 exec python3 "$root/tests/support/python/xsession.py" -- bash -c \
-  '"$@"; status=$?; wineserver -k || true; exit $status' _ "$root/scripts/wine-run.sh" "$@"
+  '"$@"; status=$?; "$1" --stop; exit $status' _ "$root/scripts/wine-run.sh" "$@"
