@@ -58,7 +58,7 @@ def wait_focused(env, title, timeout=START_TIMEOUT):
     def focused():
         if active_window_name(env) == title:
             return True
-        # The id from the search: Debian's xdotool (3.2016) has no "%-1" for the last window found.
+        # The id from the search: not every xdotool knows "%-1" for the last window found.
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], env=env,
                                capture_output=True, text=True, timeout=5).stdout.split()
         if found:
