@@ -1,9 +1,10 @@
 """A PE file (a Windows program or library) read from its bytes: its headers, data directories and resources."""
 import struct
 
-EXPORT_DIRECTORY, RESOURCE_DIRECTORY = 0, 2
+EXPORT_DIRECTORY, IMPORT_DIRECTORY, RESOURCE_DIRECTORY = 0, 1, 2
 IMAGE_FILE_DLL = 0x2000
 OPTIONAL_HEADER_32 = 0x10B
+IMPORT_DESCRIPTOR_SIZE = 20
 
 
 class Pe:
@@ -18,7 +19,8 @@ class Pe:
         optional = header + 24
         magic = struct.unpack_from("<H", data, optional)[0]
         self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
-        self.directories = optional + (96 if magic == OPTIONAL_HEADER_32 else 112)
+        self.is_64_bit = magic != OPTIONAL_HEADER_32
+        self.directories = optional + (112 if self.is_64_bit else 96)
         self.sections = []
         table = optional + optional_size
         for i in range(sections):
@@ -40,6 +42,45 @@ class Pe:
             if start <= rva < start + size:
                 return raw + rva - start
         raise ValueError(f"RVA {rva:#x} is in no section")
+
+    def text(self, rva):
+        """The NUL-terminated ASCII text at an RVA."""
+        at = self.at(rva)
+        return self.data[at:self.data.index(b"\0", at)].decode("ascii")
+
+    def imports(self):
+        """{library name, as the file spells it: (ordinals, names)} of what the file imports."""
+        found = {}
+        rva, size = self.directory(IMPORT_DIRECTORY)
+        if not size:
+            return found
+        thunk_size, ordinal_flag = (8, 1 << 63) if self.is_64_bit else (4, 1 << 31)
+        descriptor = self.at(rva)
+        while True:
+            lookup, _, _, name, first_thunk = struct.unpack_from("<IIIII", self.data, descriptor)
+            if name == 0:
+                return found
+            ordinals, names = found.setdefault(self.text(name), (set(), []))
+            thunk = self.at(lookup or first_thunk)
+            while entry := int.from_bytes(self.data[thunk:thunk + thunk_size], "little"):
+                if entry & ordinal_flag:
+                    ordinals.add(entry & 0xFFFF)
+                else:
+                    names.append(self.text((entry & 0x7FFFFFFF) + 2))  # past the hint
+                thunk += thunk_size
+            descriptor += IMPORT_DESCRIPTOR_SIZE
+
+    def exports(self):
+        """(ordinals, names) of the file's export table."""
+        rva, size = self.directory(EXPORT_DIRECTORY)
+        if not size:
+            return set(), []
+        base, functions, name_count, addresses, names = struct.unpack_from("<IIIII", self.data, self.at(rva) + 16)
+        table = self.at(addresses)
+        ordinals = {base + i for i in range(functions) if struct.unpack_from("<I", self.data, table + 4 * i)[0]}
+        name_table = self.at(names) if name_count else 0
+        return ordinals, [self.text(struct.unpack_from("<I", self.data, name_table + 4 * i)[0])
+                          for i in range(name_count)]
 
     def entries(self, offset):
         """The (name or id, offset, is_directory) entries of a resource directory."""
