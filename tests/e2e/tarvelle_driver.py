@@ -127,9 +127,12 @@ class Tarvelle:
     def _window(self, title):
         """The visible top-level window with this title: its client area's x, y, width, height, and the
         window manager's frame extents left, right, top."""
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
-                               env=self.session.env, capture_output=True, text=True, timeout=10)
-        window = found.stdout.split()[-1]
+        # The automation file may tell of a window before the window manager shows it.
+        found = wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                                 f"^{re.escape(title)}$"], env=self.session.env,
+                                                capture_output=True, text=True, timeout=10).stdout.split(),
+                         self.step_timeout, f"the window {title!r} to show")
+        window = found[-1]
         info = subprocess.run(["xwininfo", "-id", window], env=self.session.env, capture_output=True, text=True,
                               check=True, timeout=10).stdout
         value = {key.strip(): val.strip() for key, _, val in (line.partition(":") for line in info.splitlines())}
