@@ -7,7 +7,7 @@
 #include <string>
 
 #include "backend.h"
-#include "form_window.h"
+#include "forms.h"
 #include "frame.h"
 #include "gdi_cache.h"
 

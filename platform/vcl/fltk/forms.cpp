@@ -1,4 +1,4 @@
-#include "form_window.h"
+#include "forms.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -8,9 +8,9 @@
 #include <climits>
 #include <string>
 
-#include "control_views.h"
+#include "stdctrls.h"
 #include "look.h"
-#include "menu_view.h"
+#include "menus.h"
 #include "window_hints.h"
 
 namespace vcl::fltk {

@@ -1,4 +1,4 @@
-#include "modal.h"
+#include "dialogs.h"
 
 #include "automation.h"
 #include "backend.h"

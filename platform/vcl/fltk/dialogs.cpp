@@ -1,4 +1,4 @@
-#include "file_chooser.h"
+#include "dialogs.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

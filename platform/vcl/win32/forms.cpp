@@ -1,4 +1,4 @@
-#include "form_window.h"
+#include "forms.h"
 
 #include <algorithm>
 #include <climits>
