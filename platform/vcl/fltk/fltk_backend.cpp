@@ -12,7 +12,6 @@
 #include "dialogs.h"
 #include "forms.h"
 #include "look.h"
-#include "message_box.h"
 #include "window_hints.h"
 
 namespace vcl {
