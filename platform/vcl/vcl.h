@@ -1,7 +1,8 @@
 // The window layer: the application object, forms, controls, menus, dialogs
-// and message boxes, in the window library's own names, one header a unit of
-// that library. The model holds all state; a backend (FLTK, headless, Win32)
-// mirrors it onto the screen.
+// and message boxes, in the window library's own names, with a header for
+// each of its units, and the layer's scaling and embedded resources. The
+// model holds all state; a backend (FLTK, headless, Win32) mirrors it onto
+// the screen.
 //
 // Properties are plain fields. Code that changes them runs inside an event
 // handler or before Run(); the layer mirrors the model after each event it
