@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "file_chooser.h"
+#include "fltk/dialogs.h"
 #include "look.h"
 #include "text_faces.h"
 #include "window_hints.h"
