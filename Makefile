@@ -1,7 +1,8 @@
-# make run    builds the tool and opens its window (a demo walk without a display)
+# make run    builds the tool and opens its window (the demo road without a display)
 # make test   builds the tool and runs every test, again under the sanitizers,
 #             and each fuzzer for a short while
 # make check  the developer's loop: the unit and headless suites of one build tree
+# make clean  removes every build tree the targets make, and dist/
 # make fuzz   runs each fuzzer for FUZZ_SECONDS
 # make bench  prints the benchmark table: ours, the floor, the ratio
 # make soak   plays random user actions against the model of the windows,
@@ -60,8 +61,9 @@ test: build
 	scripts/sanitize.sh
 	scripts/fuzz.sh 30
 
+# The suites that need no X display, with the fresh home of make test.
 check: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE x_display
+	scripts/ctest.sh $(BUILD) -LE x_display
 
 # tarvelle.exe, TESTENGINE.DLL and testengine-sim.exe for 32-bit Windows.
 windows:
@@ -110,12 +112,15 @@ soak: build
 	$(BUILD)/bin/testengine_race_tests --gtest_filter='Soak/*'
 
 monkey: build
-	python3 tests/e2e/monkey.py --tarvelle $(BUILD)/bin/tarvelle --sim $(BUILD)/bin/testengine-sim \
-	  --hands $(BUILD)/bin/ui_model_hands --examples examples --artifacts $(BUILD)/monkey \
+	PYTHONPATH=tests/support/python python3 tests/e2e/monkey.py \
+	  --tarvelle $(BUILD)/bin/tarvelle --sim $(BUILD)/bin/testengine-sim --hands $(BUILD)/bin/ui_model_hands \
+	  --examples examples --artifacts $(BUILD)/monkey \
 	  --seconds $$(( $(MONKEY_MINUTES) * 60 )) --seed $(MONKEY_SEED)
 
 crash-states: build
 	$(BUILD)/bin/testengine_crash_state_tests --gtest_filter='Every/*'
 
+# Every tree the targets build, the sanitizers' (scripts/sanitize.sh) and the
+# fuzzers' (scripts/fuzz.sh) among them, and the release packages.
 clean:
-	rm -rf $(BUILD) $(WIN32_BUILD)
+	rm -rf $(BUILD) $(WIN32_BUILD) $(DIST_BUILD) $(DIST_WIN32_BUILD) build-asan build-fuzz dist

@@ -1,11 +1,9 @@
 #!/usr/bin/env python3
 """The pair statistics of the benchmarks: the order of the pairs, the bootstrap interval and the verdicts."""
-import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from intervals import alternating_pairs, median_interval, pair_summary, verdict  # noqa: E402
+# Python puts the script's own folder first on the path, where intervals.py is.
+from intervals import alternating_pairs, median_interval, pair_summary, verdict
 
 
 class MedianIntervalTest(unittest.TestCase):

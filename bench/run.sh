@@ -26,7 +26,7 @@ echo "device library: merges, reads, the reader (about a minute)" >&2
 echo "layout reader: layouts of many objects" >&2
 "$bin/layout_bench" >>"$rows"
 echo "start-up, exit, peak RSS: the tool and its main window written in FLTK, in pairs (some minutes)" >&2
-python3 bench/startup.py --tarvelle "$bin/tarvelle" --floor "$bin/main_window_floor" --icon ui/icon/tarvelle.png \
+PYTHONPATH=tests/support/python python3 bench/startup.py --tarvelle "$bin/tarvelle" --floor "$bin/main_window_floor" --icon ui/icon/tarvelle.png \
   --probe "$bin/window_probe" "$@" >>"$rows"
 
 python3 bench/report.py "$rows" "$load_before"

@@ -16,9 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from xsession import XSession  # noqa: E402
-from intervals import alternating_pairs, pair_summary  # noqa: E402
+from intervals import alternating_pairs, pair_summary
+from xsession import XSession
 
 TITLE = "Tarvelle v0.3 For HS8/ROM"
 # Seconds each program stays up after its window is viewable, so that it has

@@ -55,3 +55,14 @@ function(tarvelle_discover_tests target codepage)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
   endif()
 endfunction()
+
+# A test that is a Python script, run with the project's Python test support
+# (tests/support/python) on its PYTHONPATH:
+#   tarvelle_python_test(NAME SCRIPT [ARG...])
+# The path is a modification of the environment, so that an ENVIRONMENT the
+# test is given later keeps it.
+function(tarvelle_python_test name script)
+  add_test(NAME ${name} COMMAND python3 ${script} ${ARGN})
+  set_property(TEST ${name} PROPERTY ENVIRONMENT_MODIFICATION
+               "PYTHONPATH=path_list_prepend:${PROJECT_SOURCE_DIR}/tests/support/python")
+endfunction()

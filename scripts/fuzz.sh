@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets in build-fuzz with clang-14 (coverage, ASan and
+# Builds the libFuzzer targets in build-fuzz with clang (coverage, ASan and
 # UBSan on every library they reach) and runs each for SECONDS, both at once,
 # from the seeds in tests/fuzz/corpus/<target> and build-fuzz/seeds/<target>. Prints the executions
 # and crashes of each; exits 1 when any target crashed, leaked or hung.

@@ -12,4 +12,5 @@ if [ -n "${DISPLAY:-}" ]; then
   exec "$bin/tarvelle"
 fi
 echo "No display: walking the demo road on a private X server."
-python3 tests/e2e/demo.py --tarvelle "$bin/tarvelle" --examples examples --shots "$build/demo"
+PYTHONPATH=tests/support/python python3 tests/e2e/demo.py --tarvelle "$bin/tarvelle" --examples examples \
+  --shots "$build/demo"

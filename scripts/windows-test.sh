@@ -9,10 +9,7 @@ cd "$(dirname "$0")/.."
 build=$1
 
 stop_wine() {
-  local prefix
-  for prefix in "$build"/wine*/; do
-    [ -f "$prefix/system.reg" ] && WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
-  done
+  scripts/wine-run.sh --stop "$build"/wine*/
 }
 
 # A prefix made with other settings than today's is made anew.
@@ -21,7 +18,7 @@ drop_stale_prefixes() {
   for prefix in "$build"/wine*/; do
     [ -f "$prefix/system.reg" ] || continue
     cmp -s scripts/wine-prefix.reg "$prefix/tarvelle-settings.reg" && continue
-    WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+    scripts/wine-run.sh --stop "$prefix"
     rm -rf "$prefix"
   done
 }

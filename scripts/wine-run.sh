@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a 32-bit Windows program under Wine in a prefix of its own, quietly.
+# Runs a 32-bit Windows program under Wine in a prefix of its own, quietly;
+# with --stop, ends a prefix's Wine processes.
 # WINEPREFIX may be set by the caller, and WINE_LOGPIXELS the display scale,
 # in dots per inch, that a new prefix is made with (Wine's own is 96). A new prefix is a 64-bit one, where
 # Wine's own services (the desktop among them) run natively and only the
@@ -33,6 +34,16 @@ stop_server() {
   WINEPREFIX=$1 /usr/lib/wine/wineserver -k 2>/dev/null 9>&- || true
   WINEPREFIX=$1 timeout 30 /usr/lib/wine/wineserver --wait 2>/dev/null 9>&- || true
 }
+# wine-run.sh --stop [PREFIX...]: ends the Wine processes of each prefix (of
+# WINEPREFIX when none is named), which outlive the programs they served.
+if [[ ${1:-} == --stop ]]; then
+  shift
+  (($#)) || set -- "$WINEPREFIX"
+  for prefix in "$@"; do
+    [[ -d $prefix ]] && stop_server "$prefix"
+  done
+  exit 0
+fi
 # The scale as the desktop gives it to programs and as fonts are sized.
 logpixels_settings() {
   local value

@@ -64,8 +64,8 @@ const auto kHexPairValues = [] {
 }();
 
 // The value of the 4 hex digits at `at`, or -1 when any of the 4 characters
-// is not one. Two look-ups where a digit at a time would take four: the
-// reader of a store spends most of its time here.
+// is not one. Two look-ups where a digit at a time would take four: every
+// word of a store is read through here.
 inline int32_t Hex4At(const char* at) {
   uint16_t first;
   uint16_t second;

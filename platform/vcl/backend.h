@@ -48,14 +48,10 @@ Backend& CurrentBackend();
 // or while there is no main form.
 TForm* OwnerForm(const TForm& form);
 
-// Sibling menu captions as a menu shows them, each with an access key ('&'
-// before it) that is unique among them, in either case, when one is left: a
-// caption's own '&' stays, and a caption without one takes its first letter
-// or digit that no sibling's key has taken. "&&" shows an '&' and is no key.
-// The model keeps the layout's captions; only what is shown has the keys.
-std::vector<UnicodeString> WithAccessKeys(std::vector<UnicodeString> captions);
-// The same for the captions of these items.
-std::vector<UnicodeString> ShownCaptions(const std::vector<TMenuItem*>& siblings);
+// The controls as the keyboard focus moves through them in both native
+// toolkits, which follow creation order: tab stops first, by TabOrder, then
+// the rest, each group in layout order.
+std::vector<TControl*> InTabOrder(std::vector<TControl*> controls);
 
 // What backends call when the user acts. Each runs the handler, if the
 // control may take the event, catching what escapes it, then mirrors the

@@ -1,7 +1,7 @@
+#include "resources.h"
+
 #include <map>
 #include <string>
-
-#include "vcl.h"
 
 namespace vcl {
 namespace {

@@ -23,6 +23,7 @@
 #   tests/dist/dist_test.sh DIST
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+export PYTHONPATH=$repo/tests/support/python
 dist=$(cd "$1" && pwd)
 version=$(sed -n 's/^project(Tarvelle VERSION \([0-9.]*\) .*/\1/p' "$repo/CMakeLists.txt")
 [ -n "$version" ] || { echo "dist-test: no project version in CMakeLists.txt" >&2; exit 1; }
@@ -33,7 +34,7 @@ package=tarvelle_$version-1_amd64.deb
 . "$repo/scripts/debian-root.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarvelle-dist-test.XXXXXX")
 # Wine's server outlives the programs it served; it ends before its prefix goes.
-trap 'WINEPREFIX=$scratch/wine /usr/lib/wine/wineserver -k 2>/dev/null || true
+trap '"$repo/scripts/wine-run.sh" --stop "$scratch/wine"
       debian_root_unmount; rm -rf --one-file-system "$scratch"' EXIT
 
 # same WHAT EXPECTED FOUND: fails, showing the difference, unless the two
@@ -84,7 +85,7 @@ echo "dist-test: the zips unpack into one folder; their text has CRLF line ends;
 
 echo "dist-test: the version resources"
 for file in tarvelle.exe TESTENGINE.DLL testengine-sim.exe; do
-  python3 "$repo/ui/win32/check_resources.py" "$folder/$file" "$version"
+  python3 "$repo/tests/win32/check_resources.py" "$folder/$file" "$version"
 done
 
 echo "dist-test: lintian"
@@ -105,9 +106,10 @@ fi
 echo "dist-test: the Debian package in a brand-new Debian root"
 root=$scratch/root
 debian_root_create "$root" ca-certificates
-mkdir "$root/dist-test"
+mkdir -p "$root/dist-test/support"
 cp "$dist/$package" "$root/dist-test/"
 cp -r "$repo/tests/e2e" "$repo/tests/dist/in_root.sh" "$root/dist-test/"
+cp -r "$repo/tests/support/python" "$root/dist-test/support/"
 debian_root_mount "$root"
 debian_root_run chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   /dist-test/in_root.sh "/dist-test/$package"

@@ -8,6 +8,7 @@
 #   in_root.sh PACKAGE.deb
 set -euo pipefail
 cd "$(dirname "$0")"
+export PYTHONPATH=$PWD/support/python
 export DEBIAN_FRONTEND=noninteractive
 apt_install() {
   apt-get install -y -qq --no-install-recommends "$@" >/dev/null

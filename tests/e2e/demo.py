@@ -10,10 +10,9 @@ import os
 import pathlib
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roads import MERGE_SUCCEEDED  # noqa: E402
-from tarvelle_driver import Tarvelle  # noqa: E402
-from xsession import XSession  # noqa: E402
+from roads import MERGE_SUCCEEDED
+from tarvelle_driver import Tarvelle
+from xsession import XSession
 
 
 def default_home():

@@ -1,11 +1,8 @@
 #!/usr/bin/env python3
 """The reading of a status line's pixels: which last glyph is a missing-glyph box, which an exclamation mark."""
-import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import glyphs  # noqa: E402
+import glyphs
 
 
 def line(*pictures, height=16):

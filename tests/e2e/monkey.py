@@ -34,9 +34,9 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from roads import HOWTO, MERGE_FAILED, MERGE_SUCCEEDED, POST_MERGE  # noqa: E402
-from xsession import XSession  # noqa: E402
+from automation import AutomationFile, control, form
+from roads import HOWTO, MERGE_FAILED, MERGE_SUCCEEDED, POST_MERGE
+from xsession import XSession
 
 CODEPAGES = (1252, 950)
 EVENTS_KEPT = 200
@@ -167,20 +167,15 @@ class Program:
 
     def __init__(self, binary, env, cwd, state_file, output):
         self.state_file = state_file
+        self.automation = AutomationFile(state_file)
         self.killed = False
-        self.last_state = None
         state_file.unlink(missing_ok=True)
         with open(output, "ab") as log:
             self.process = subprocess.Popen([*run_as(), binary], env=env, cwd=cwd, stdout=log,
                                             stderr=subprocess.STDOUT)
 
     def state(self):
-        try:
-            with open(self.state_file, encoding="utf-8") as file:
-                self.last_state = json.load(file)
-        except FileNotFoundError:
-            return None
-        return self.last_state
+        return self.automation.read()
 
     def running(self):
         return self.process.poll() is None
@@ -207,14 +202,6 @@ class Program:
         self.killed = True
         self.process.kill()
         self.process.wait()
-
-
-def form(state, name):
-    return next(f for f in state["forms"] if f["name"] == name)
-
-
-def control(state, form_name, name):
-    return next(c for c in form(state, form_name)["controls"] if c["name"] == name)
 
 
 class Screen:
@@ -315,8 +302,8 @@ class Monkey:
         (folder / "events.txt").write_text("\n".join(self.log.events) + "\n", encoding="utf-8")
         (folder / "failure.txt").write_text(f"seed {self.options.seed}, code page {self.codepage}\n{text}\n",
                                             encoding="utf-8")
-        if self.program and self.program.last_state:
-            (folder / "state.json").write_text(json.dumps(self.program.last_state, ensure_ascii=False, indent=1),
+        if self.program and self.program.automation.last:
+            (folder / "state.json").write_text(json.dumps(self.program.automation.last, ensure_ascii=False, indent=1),
                                                encoding="utf-8")
         shutil.copy(self.scratch / "tarvelle.log", folder / "tarvelle.log")
         print(f"monkey: {kind} at {self.log.elapsed():.0f}s: {text.splitlines()[0]} (see {folder})", flush=True)
@@ -328,7 +315,7 @@ class Monkey:
     def check_texts(self, state):
         """The status line and a message box show only the system's own texts; each is judged when it changes."""
         box = state["messageBox"]
-        shown = {"status": control(state, "Form1", "StatusBar1")["text"], "message": box and box["text"]}
+        shown = {"status": control(form(state, "Form1"), "StatusBar1")["text"], "message": box and box["text"]}
         allowed = {"status": STATUS_TEXTS, "message": MESSAGES | {None}}
         for kind, text in shown.items():
             if text == self.last_shown.get(kind):
@@ -396,7 +383,7 @@ class Monkey:
     def click_a_control(self):
         """A click on a control or menu of a shown form, where the automation file puts it: random clicks alone
         seldom reach a merge."""
-        state = self.program.last_state
+        state = self.program.automation.last
         targets = [(f["name"], target) for f in (state["forms"] if state else []) if f["visible"]
                    for target in f["controls"] + f["menu"] if target.get("visible", True)]
         if not targets:
@@ -423,7 +410,7 @@ class Monkey:
             self.log.add("probe: a letter into the main window's edit box")
             self.screen.xdotool("key", "Escape")
             self.screen.activate(form(state, "Form1")["caption"])
-            edit = control(state, "Form1", "Edit1")
+            edit = control(form(state, "Form1"), "Edit1")
             self.screen.click(edit["x"] + edit["width"] // 2, edit["y"] + edit["height"] // 2)
             self.screen.xdotool("key", "x")
 
@@ -447,7 +434,7 @@ class Monkey:
             if not self.program.running():
                 return True
             # The file is gone after a probe that had no answer.
-            state = self.program.state() or self.program.last_state
+            state = self.program.state() or self.program.automation.last
             self.check_texts(state)
             self.program.state_file.unlink(missing_ok=True)
             sent = time.monotonic()

@@ -9,16 +9,15 @@ With --dpi, every window must say it is drawn at that display scale, and be
 on the screen as large as it says.
 """
 import argparse
-import os
 import pathlib
 import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import glyphs  # noqa: E402
-from tarvelle_driver import Native, Tarvelle, Wine  # noqa: E402
-from xsession import XSession, wait_focused, wait_for  # noqa: E402
+import glyphs
+from tarvelle_driver import Native, Tarvelle
+from wine import Wine
+from xsession import XSession, wait_focused, wait_for
 
 HOWTO = ("To enter DFU mode, plug in USB cable to the device, press PTT and answer key at the same time and hold "
          "for 2 seconds until red LED turns off.")
@@ -411,8 +410,7 @@ def main():
                     for app in road.apps:
                         app.stop()
                     if options.wine:
-                        # Wine's own processes end before the display goes.
-                        subprocess.run(["wineserver", "-k"], timeout=30, check=False)
+                        road.platform.stop()
             print(f"{name}: ok")
     return 0
 

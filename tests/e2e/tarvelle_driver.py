@@ -10,12 +10,10 @@ import re
 import subprocess
 import time
 
-from xsession import set_clipboard, wait_focused, wait_for
+from automation import AutomationFile, control, form, menu
+from xsession import FIRST_WINDOW_TIMEOUT, set_clipboard, wait_focused, wait_for
 
 STEP_TIMEOUT = 15  # seconds for a window to show the effect of one input
-# A first start on a fresh machine loads every library cold and builds the
-# font cache before the window can show.
-FIRST_WINDOW_TIMEOUT = 120
 CHOOSER_TITLE = "Open"
 
 
@@ -30,28 +28,12 @@ class Native:
         return str(unix_path)
 
 
-class Wine:
-    """Windows programs under Wine: the host's files are on drive Z:, and the
-    code page comes from the locale Wine starts in."""
-    codepage_variables = {950: {"LANG": "zh_TW.UTF-8", "LC_ALL": "", "LC_MESSAGES": "C"},
-                          932: {"LANG": "ja_JP.UTF-8", "LC_ALL": "", "LC_MESSAGES": "C"}}
-    # 32-bit Wine may run under qemu-i386 emulation.
-    pace = 4
-
-    def __init__(self, wine_run):
-        self.launcher = [wine_run]
-
-    @staticmethod
-    def path(unix_path):
-        return "Z:" + str(unix_path).replace("/", "\\")
-
-
 class Tarvelle:
     """One running tarvelle on an X session, with its own device folder."""
 
     def __init__(self, binary, session, home, state_file, codepage=None, platform=Native, environment=None):
         self.session = session
-        self.state_file = state_file
+        self.automation = AutomationFile(state_file)
         self.platform = platform
         self.step_timeout = STEP_TIMEOUT * platform.pace
         env = dict(session.env, TESTENGINE_HOME=platform.path(home), VCL_STATE_FILE=platform.path(state_file))
@@ -62,27 +44,19 @@ class Tarvelle:
             os.remove(state_file)
         self.process = subprocess.Popen([*platform.launcher, binary], env=env)
         first_window = FIRST_WINDOW_TIMEOUT * platform.pace
-        self.wait(lambda s: self._form(s, "Form1")["visible"], "the main window to show", first_window)
+        self.wait(lambda s: form(s, "Form1")["visible"], "the main window to show", first_window)
         wait_focused(session.env, self.form("Form1")["caption"], first_window)
 
     # What the windows show.
 
     def state(self):
-        try:
-            with open(self.state_file, encoding="utf-8") as file:
-                return json.load(file)
-        except (FileNotFoundError, json.JSONDecodeError):
-            return None
-
-    @staticmethod
-    def _form(state, name):
-        return next(form for form in state["forms"] if form["name"] == name)
+        return self.automation.read()
 
     def form(self, name):
-        return self._form(self.state(), name)
+        return form(self.state(), name)
 
-    def control(self, form, name):
-        return next(c for c in self.form(form)["controls"] if c["name"] == name)
+    def control(self, form_name, name):
+        return control(self.form(form_name), name)
 
     def text(self, form, name):
         return self.control(form, name)["text"]
@@ -125,9 +99,9 @@ class Tarvelle:
 
     def pick(self, menu_name, item_name, form="Form1"):
         """Opens the menu with a click and walks down to the item with the keyboard."""
-        menu = next(m for m in self.form(form)["menu"] if m["name"] == menu_name)
-        index = [item["name"] for item in menu["items"]].index(item_name)
-        self.click_at(menu["x"] + menu["width"] // 2, menu["y"] + menu["height"] // 2)
+        shown = menu(self.form(form), menu_name)
+        index = [item["name"] for item in shown["items"]].index(item_name)
+        self.click_at(shown["x"] + shown["width"] // 2, shown["y"] + shown["height"] // 2)
         time.sleep(0.3)  # the pop-up maps after the click
         self.xdotool("key", *(["Down"] * (index + 1)), "Return")
 
@@ -153,9 +127,12 @@ class Tarvelle:
     def _window(self, title):
         """The visible top-level window with this title: its client area's x, y, width, height, and the
         window manager's frame extents left, right, top."""
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"],
-                               env=self.session.env, capture_output=True, text=True, timeout=10)
-        window = found.stdout.split()[-1]
+        # The automation file may tell of a window before the window manager shows it.
+        found = wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                                 f"^{re.escape(title)}$"], env=self.session.env,
+                                                capture_output=True, text=True, timeout=10).stdout.split(),
+                         self.step_timeout, f"the window {title!r} to show")
+        window = found[-1]
         info = subprocess.run(["xwininfo", "-id", window], env=self.session.env, capture_output=True, text=True,
                               check=True, timeout=10).stdout
         value = {key.strip(): val.strip() for key, _, val in (line.partition(":") for line in info.splitlines())}

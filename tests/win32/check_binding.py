@@ -1,64 +1,25 @@
 #!/usr/bin/env python3
-"""Checks how a built program binds the device library, from objdump -p.
+"""Checks how a built program binds the device library, read from the PE file.
 
-  check_binding.py OBJDUMP imports PROGRAM.exe   the program imports exactly
+  check_binding.py imports PROGRAM.exe   the program imports exactly
       ordinals 77, 137, 147 and 148 of TESTENGINE.DLL, and no name from it
-  check_binding.py OBJDUMP exports TESTENGINE.DLL   the library exports
+  check_binding.py exports TESTENGINE.DLL   the library exports
       exactly those ordinals, with no names
 """
-import re
-import subprocess
 import sys
+
+from pe import Pe
 
 LIBRARY = "TESTENGINE.DLL"
 ORDINALS = {77, 137, 147, 148}
 
 
-def private_headers(objdump, path):
-    return subprocess.run([objdump, "-p", path], check=True, capture_output=True, text=True).stdout
-
-
-def imports_of(dump, library):
-    """(ordinals, names) imported from one DLL."""
-    blocks = re.split(r"\n\s*DLL Name: ", dump)
-    ordinals, names, found = set(), [], False
-    for block in blocks[1:]:
-        lines = block.splitlines()
-        if lines[0].strip().upper() != library:
-            continue
-        found = True
-        for line in lines[2:]:
-            fields = line.split()
-            if not fields:
-                break
-            # An import by ordinal has the top bit of its thunk set (32 or
-            # 64 bits wide) and the ordinal in the low 16 bits.
-            thunk = fields[0]
-            if int(thunk, 16) >> (len(thunk) * 4 - 1):
-                ordinals.add(int(thunk, 16) & 0xFFFF)
-            else:
-                names.append(" ".join(fields[2:]) or line.strip())
-    if not found:
+def imports_of(pe, library):
+    """(ordinals, names) imported from one DLL, whatever the case of its name in the file."""
+    found = {name.upper(): imported for name, imported in pe.imports().items()}
+    if library not in found:
         sys.exit(f"{library} is not imported at all")
-    return ordinals, names
-
-
-def exports_of(dump):
-    """(ordinals, names) of a DLL's export table."""
-    base_match = re.search(r"Export Address Table -- Ordinal Base (\d+)\n(.*?)\n\n", dump, re.S)
-    if not base_match:
-        sys.exit("no export table")
-    base = int(base_match.group(1))
-    ordinals = {base + int(m) for m in re.findall(r"\[\s*(\d+)\] \+base\[", base_match.group(2))}
-    # Each named export is a "[ n] name" line under this heading.
-    names = []
-    heading = dump.find("[Ordinal/Name Pointer] Table\n")
-    if heading >= 0:
-        for line in dump[heading:].splitlines()[1:]:
-            if not line.strip().startswith("["):
-                break
-            names.append(line.strip())
-    return ordinals, names
+    return found[library]
 
 
 def check(what, ordinals, names):
@@ -73,12 +34,12 @@ def check(what, ordinals, names):
 
 
 def main():
-    objdump, mode, path = sys.argv[1:4]
-    dump = private_headers(objdump, path)
+    mode, path = sys.argv[1:3]
+    pe = Pe.read(path)
     if mode == "imports":
-        check(f"{path} imports from {LIBRARY}", *imports_of(dump, LIBRARY))
+        check(f"{path} imports from {LIBRARY}", *imports_of(pe, LIBRARY))
     elif mode == "exports":
-        check(f"{path} exports", *exports_of(dump))
+        check(f"{path} exports", *pe.exports())
     else:
         sys.exit(f"unknown mode {mode}")
 

@@ -4,12 +4,10 @@ passes, and each way of breaking one of its promises is reported.
 
 usage: check_manifest_test.py MANIFEST ARCH
 """
-import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui", "win32"))
-import check_resources  # noqa: E402
+import check_resources
 
 MANIFEST, ARCH = None, None
 

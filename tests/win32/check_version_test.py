@@ -6,12 +6,11 @@ of characters, so that the block's lengths still hold.
 
 usage: check_version_test.py TESTENGINE.DLL
 """
-import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui", "win32"))
-import check_resources  # noqa: E402
+import check_resources
+from pe import Pe
 
 RESOURCE, NAME = None, "TESTENGINE.DLL"
 
@@ -49,6 +48,5 @@ class CheckVersionTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    with open(sys.argv[1], "rb") as file:
-        RESOURCE = check_resources.Pe(file.read()).resources().get((check_resources.RT_VERSION, 1))
+    RESOURCE = Pe.read(sys.argv[1]).resources().get((check_resources.RT_VERSION, 1))
     unittest.main(argv=sys.argv[:1])

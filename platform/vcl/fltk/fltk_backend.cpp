@@ -9,10 +9,9 @@
 #include <memory>
 
 #include "backend.h"
-#include "file_chooser.h"
-#include "form_window.h"
+#include "dialogs.h"
+#include "forms.h"
 #include "look.h"
-#include "message_box.h"
 #include "window_hints.h"
 
 namespace vcl {

@@ -4,11 +4,11 @@
 
 #include <map>
 #include <memory>
-#include <string>
+#include <vector>
 
 #include "backend.h"
-#include "form_window.h"
-#include "frame.h"
+#include "dialogs.h"
+#include "forms.h"
 #include "gdi_cache.h"
 
 namespace vcl::win32 {
@@ -56,29 +56,13 @@ class Win32Backend final : public Backend {
   void MessageBox(const UnicodeString& title, const UnicodeString& text) override {
     const HWND owner = ModalOwner();
     const ModalScope modal(*this, owner);
-    ::MessageBoxW(owner, Wide(text).c_str(), Wide(title).c_str(), MB_OK | (owner == nullptr ? MB_TASKMODAL : 0));
+    RunMessageBox(owner, title, text);
   }
 
   std::optional<UnicodeString> ChooseFile(const TOpenDialog& dialog) override {
     const HWND owner = ModalOwner();
     const ModalScope modal(*this, owner);
-    const std::wstring filter = FilterList(dialog.Filter);
-    const std::wstring title = Wide(dialog.Title);
-    std::wstring file(32768, L'\0');
-    if (dialog.FileName.size() < file.size()) std::copy(dialog.FileName.begin(), dialog.FileName.end(), file.begin());
-    OPENFILENAMEW request{};
-    request.lStructSize = sizeof request;
-    request.hwndOwner = owner;
-    request.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
-    request.nFilterIndex = 1;
-    request.lpstrFile = file.data();
-    request.nMaxFile = static_cast<DWORD>(file.size());
-    request.lpstrTitle = title.empty() ? nullptr : title.c_str();
-    // The window library's default options: no read-only box, resizable. A
-    // typed name is taken as it is, whether or not such a file exists.
-    request.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-    if (!::GetOpenFileNameW(&request)) return std::nullopt;
-    return FromWide(file.c_str());
+    return RunOpenDialog(owner, dialog);
   }
 
   ScreenRect ClientRect(const TForm& form) const override {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "file_chooser.h"
+#include "fltk/dialogs.h"
 #include "look.h"
 #include "temp_dir.h"
 #include "text_faces.h"

@@ -12,13 +12,10 @@ import subprocess
 import sys
 import tempfile
 
-here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(here, "..", "..", "e2e"))
-sys.path.insert(0, os.path.join(here, "..", "fltk"))
-from tarvelle_driver import FIRST_WINDOW_TIMEOUT, Wine  # noqa: E402
-from xsession import XSession, set_clipboard, wait_focused, wait_for  # noqa: E402
-from sample_test import (CAPTION, CONNECTED, HOWTO_START, MERGED, TIMEOUT, Driver, Failure,  # noqa: E402
-                         check, control, disabled_button_takes_no_click, form, typing_reaches_the_model)
+from sample_road import (CAPTION, HOWTO_START, Driver, Failure, check, control, disabled_button_takes_no_click,
+                         enabled_button_runs_its_handler, form, typing_reaches_the_model)
+from wine import Wine
+from xsession import FIRST_WINDOW_TIMEOUT, XSession, set_clipboard, wait_focused
 
 windows_path = Wine.path
 OPEN_TITLE = "Select the file"  # the layout's Title, which the system's dialog shows
@@ -29,10 +26,7 @@ def clicks_land_where_the_file_says(driver):
                               FIRST_WINDOW_TIMEOUT * Wine.pace)
     driver.window_id(CAPTION)
     wait_focused(driver.env, CAPTION)
-    driver.click(control(state, "Button1"))
-    state = driver.wait_state(lambda s: control(s, "Label1")["text"] == CONNECTED, "Button1's handler")
-    check(control(state, "StatusBar1")["text"] == MERGED, "the status line after Connect")
-    return state
+    return enabled_button_runs_its_handler(driver, state)
 
 
 def open_dialog_gives_the_chosen_path(driver, state, artifacts, psr_file):
@@ -86,7 +80,8 @@ def main(argv):
         with open(psr_file, "w", encoding="utf-8") as f:
             f.write("&0108 = 6154\n")
         env = dict(session.env, VCL_STATE_FILE=windows_path(state_path))
-        app = subprocess.Popen([wine_run, program], env=env, cwd=scratch)
+        wine = Wine(wine_run)
+        app = subprocess.Popen([*wine.launcher, program], env=env, cwd=scratch)
         try:
             driver = Driver(session, state_path, pace=Wine.pace)
             state = clicks_land_where_the_file_says(driver)
@@ -103,8 +98,7 @@ def main(argv):
             if app.poll() is None:
                 app.kill()
                 app.wait()
-            # The prefix's Wine processes end before the display goes.
-            subprocess.run(["wineserver", "-k"], env=env, timeout=TIMEOUT, check=False)
+            wine.stop(env)
     print("sample form driven end to end on Win32: OK")
     return 0
 

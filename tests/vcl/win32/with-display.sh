@@ -5,5 +5,5 @@
 # goes, so that none holds on to a display that is gone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
-exec python3 "$root/tests/e2e/xsession.py" -- bash -c \
-  '"$@"; status=$?; wineserver -k || true; exit $status' _ "$root/scripts/wine-run.sh" "$@"
+exec python3 "$root/tests/support/python/xsession.py" -- bash -c \
+  '"$@"; status=$?; "$1" --stop; exit $status' _ "$root/scripts/wine-run.sh" "$@"

@@ -1,16 +1,46 @@
-// The user's number format, as the float-to-text conversion of the window
-// library takes it from the user's locale settings.
+#include "sysutils.h"
+
 #ifdef _WIN32
 #include "windows_api.h"
 #else
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
 #endif
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
-#include "vcl.h"
+Exception::Exception(UnicodeString message) : Message(std::move(message)), utf8_(ansi::ToUtf8(Message)) {}
 
+const char* Exception::what() const noexcept { return utf8_.c_str(); }
+
+UnicodeString ExtractFileName(const UnicodeString& FileName) {
+#ifdef _WIN32
+  const std::size_t separator = FileName.find_last_of(u"\\:");
+#else
+  const std::size_t separator = FileName.find_last_of(u'/');
+#endif
+  return separator == UnicodeString::npos ? FileName : FileName.substr(separator + 1);
+}
+
+bool FileExists(const UnicodeString& FileName) {
+  // A NUL would cut the name short and test another file.
+  if (FileName.empty() || FileName.find(u'\0') != UnicodeString::npos) return false;
+#ifdef _WIN32
+  const std::wstring path(FileName.begin(), FileName.end());
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+#else
+  const std::string path = ansi::ToUtf8(FileName);
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+#endif
+}
+
+// The user's number format, as the float-to-text conversion of the window
+// library takes it from the user's locale settings.
 namespace {
 
 constexpr char16_t FULL_STOP = u'.';

@@ -1,3 +1,5 @@
+#include "forms.h"
+
 #ifdef _WIN32
 #include "windows_api.h"
 #else
@@ -7,9 +9,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "automation.h"
 #include "backend.h"
+#include "dialogs.h"
+#include "scaling.h"
 
 namespace {
 
@@ -87,6 +92,8 @@ void TApplication::Terminate() {
   vcl::CurrentBackend().Quit();
 }
 
+void TApplication::ShowException(const Exception* E) { ShowMessage(E != nullptr ? E->Message : UnicodeString()); }
+
 void TApplication::FormCreated(TForm* form) {
   forms_.push_back(form);
   if (main_form_ == nullptr) main_form_ = form;
@@ -105,6 +112,59 @@ TForm::TForm(TComponent* AOwner) : TComponent(AOwner) { DestroyFormsBeforeBacken
 TForm::~TForm() {
   vcl::CurrentBackend().FormDestroyed(*this);
   if (Application != nullptr) Application->FormDestroyed(this);
+}
+
+void TForm::Show() {
+  Visible = true;
+  vcl::CurrentBackend().ShowForm(*this);
+  shown_before_ = true;  // after ShowForm, which places the form on its first showing
+  vcl::ModelChanged();
+}
+
+void TForm::Hide() {
+  Visible = false;
+  vcl::CurrentBackend().HideForm(*this);
+  vcl::ModelChanged();
+}
+
+void TForm::Close() {
+  TCloseAction action = caHide;
+  if (OnClose) OnClose(this, action);
+  if (action == caNone) return;
+  Hide();
+  if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
+}
+
+std::vector<TControl*> TForm::Controls() const {
+  std::vector<TControl*> controls;
+  for (TComponent* component : Components()) {
+    if (auto* control = dynamic_cast<TControl*>(component)) controls.push_back(control);
+  }
+  return controls;
+}
+
+void TForm::ScaleForPPI(int NewPPI) {
+  if (NewPPI <= 0 || NewPPI == CurrentPPI) return;
+  if (!layout_sizes_) {
+    LayoutSizes sizes{CurrentPPI, {}};
+    const auto keep = [&sizes](int& value) { sizes.values.push_back({&value, value}); };
+    keep(ClientWidth);
+    keep(ClientHeight);
+    keep(Font.Height);
+    for (TControl* control : Controls()) {
+      keep(control->Left);
+      keep(control->Top);
+      keep(control->Width);
+      keep(control->Height);
+      // Its own font too when it uses the form's: it may stop doing so.
+      keep(control->Font.Height);
+    }
+    layout_sizes_ = std::move(sizes);
+  }
+  for (const LayoutValue& value : layout_sizes_->values) {
+    *value.now = vcl::MulDiv(value.designed, NewPPI, layout_sizes_->ppi);
+  }
+  CurrentPPI = NewPPI;
 }
 
 namespace vcl {

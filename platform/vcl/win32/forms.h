@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "backend.h"
-#include "control_views.h"
+#include "stdctrls.h"
 #include "gdi_cache.h"
-#include "menu_bar.h"
+#include "menus.h"
 #include "vcl.h"
 #include "win32_api.h"
 

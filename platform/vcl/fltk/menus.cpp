@@ -1,4 +1,4 @@
-#include "menu_view.h"
+#include "menus.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Bar.H>

@@ -1,7 +1,7 @@
-// The open dialog, made of FLTK widgets, the same on every machine. FLTK's
-// own Fl_File_Chooser is not used: its name field changes folder at every
-// "/" typed and rewrites itself, which mangles a path typed key by key, and
-// it keeps its settings under ~/.fltk.
+// The message box and the open dialog, made of FLTK widgets, the same on
+// every machine. FLTK's own Fl_File_Chooser is not used: its name field
+// changes folder at every "/" typed and rewrites itself, which mangles a
+// path typed key by key, and it keeps its settings under ~/.fltk.
 #pragma once
 
 #include <optional>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "vcl.h"
+
+class Fl_Window;
 
 namespace vcl::fltk {
 
@@ -28,6 +30,11 @@ struct TypedName {
 // `typed` is a path, absolute or relative to the folder shown; a name no
 // file has yet is taken as a file. Nothing for an empty field.
 std::optional<TypedName> ReadTypedName(const std::string& folder, const std::string& typed);
+
+// The modal message box: the text, wrapped, above a strip with one OK
+// button. Returns when the user dismisses it: OK, Return, Escape or the
+// close box. It belongs to `owner` when set.
+void RunMessageBox(const UnicodeString& title, const UnicodeString& text, Fl_Window* owner);
 
 // Modal: the absolute path of the accepted file, or nothing on cancel.
 std::optional<UnicodeString> RunFileChooser(const TOpenDialog& dialog);

@@ -1,7 +1,5 @@
-#include "form_window.h"
+#include "forms.h"
 
-#include <algorithm>
-#include <climits>
 #include <stdexcept>
 #include <string>
 
@@ -49,15 +47,6 @@ std::wstring RegisterFormClass(const TForm& form, WNDPROC procedure) {
   if (!::RegisterClassExW(&window_class))
     throw std::runtime_error("cannot register the window class " + std::string(name));
   return class_name;
-}
-
-// The keyboard focus moves in z-order, which is creation order: tab stops
-// first, by TabOrder.
-std::vector<TControl*> InTabOrder(std::vector<TControl*> controls) {
-  std::stable_sort(controls.begin(), controls.end(), [](const TControl* a, const TControl* b) {
-    return (a->TabOrder < 0 ? INT_MAX : a->TabOrder) < (b->TabOrder < 0 ? INT_MAX : b->TabOrder);
-  });
-  return controls;
 }
 
 // The control that `control` names, when it is a label that names one.

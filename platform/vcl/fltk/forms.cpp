@@ -1,16 +1,15 @@
-#include "form_window.h"
+#include "forms.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/x.H>
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
-#include "control_views.h"
+#include "stdctrls.h"
 #include "look.h"
-#include "menu_view.h"
+#include "menus.h"
 #include "window_hints.h"
 
 namespace vcl::fltk {
@@ -20,14 +19,6 @@ void OnCloseBox(Fl_Widget*, void* form) {
   // FLTK sends Escape here too; on Windows it does not close a form.
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
   vcl::DispatchClose(*static_cast<TForm*>(form));
-}
-
-// FLTK moves the keyboard focus in child order: tab stops first, by TabOrder.
-std::vector<TControl*> InTabOrder(std::vector<TControl*> controls) {
-  std::stable_sort(controls.begin(), controls.end(), [](const TControl* a, const TControl* b) {
-    return (a->TabOrder < 0 ? INT_MAX : a->TabOrder) < (b->TabOrder < 0 ? INT_MAX : b->TabOrder);
-  });
-  return controls;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The access keys menus get without the layout giving them, as the window
 // library gives them by default: each caption without an '&' of its own has
 // one put before its first character that no sibling's key has taken yet.
+#include "menus.h"
+
 #include <optional>
 #include <set>
-
-#include "backend.h"
 
 namespace vcl {
 namespace {

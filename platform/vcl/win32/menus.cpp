@@ -1,4 +1,4 @@
-#include "menu_bar.h"
+#include "menus.h"
 
 #include <algorithm>
 #include <string>

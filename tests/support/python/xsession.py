@@ -19,6 +19,9 @@ SCREEN = "1280x800x24"
 PR_SET_PDEATHSIG = 1
 START_TIMEOUT = 60  # seconds for Xvfb and the window manager to come up, cold
 ACTIVATE_TIMEOUT = 5  # seconds for a window to take the focus it was offered
+# A program's first start on a fresh machine loads every library cold and
+# builds the font cache before its first window can show.
+FIRST_WINDOW_TIMEOUT = 120
 
 
 def wait_for(condition, timeout, what):
@@ -55,7 +58,7 @@ def wait_focused(env, title, timeout=START_TIMEOUT):
     def focused():
         if active_window_name(env) == title:
             return True
-        # The id from the search: Debian's xdotool (3.2016) has no "%-1" for the last window found.
+        # The id from the search: not every xdotool knows "%-1" for the last window found.
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], env=env,
                                capture_output=True, text=True, timeout=5).stdout.split()
         if found:

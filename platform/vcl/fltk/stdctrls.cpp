@@ -1,4 +1,4 @@
-#include "control_views.h"
+#include "stdctrls.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

@@ -11,7 +11,8 @@ in 16, 32, 48 and 64 pixels of 32 bits, and the manifest (resource 1 of type
 24) asking for common controls 6.0.0.0 of the program's own architecture,
 asInvoker, per-monitor DPI awareness (dpiAwareness PerMonitorV2, dpiAware
 true/pm for the Windows versions before it) and naming Windows 7, 8, 8.1 and
-10 as supported. Reads the PE file itself; needs nothing installed.
+10 as supported. Reads the PE file itself (tests/support/python/pe.py); needs
+nothing installed.
 
 usage: check_resources.py [--name NAME] FILE.exe|FILE.dll [VERSION]
 """
@@ -21,8 +22,9 @@ import struct
 import sys
 from xml.etree import ElementTree
 
+from pe import Pe
+
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
-IMAGE_FILE_DLL = 0x2000
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
 VFT_APP, VFT_DLL = 1, 2
 COPYRIGHT_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "debian",
@@ -44,58 +46,6 @@ SUPPORTED_OS = {
     "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10",
 }
-
-
-class Pe:
-    def __init__(self, data):
-        self.data = data
-        header = struct.unpack_from("<I", data, 0x3C)[0]
-        if data[header:header + 4] != b"PE\0\0":
-            raise ValueError("not a PE file")
-        self.machine, sections, _, _, _, optional_size, characteristics = struct.unpack_from(
-            "<HHIIIHH", data, header + 4)
-        self.is_library = bool(characteristics & IMAGE_FILE_DLL)
-        optional = header + 24
-        magic = struct.unpack_from("<H", data, optional)[0]
-        self.subsystem = struct.unpack_from("<H", data, optional + 68)[0]
-        directories = optional + (96 if magic == 0x10B else 112)
-        self.resource_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
-        self.sections = []
-        table = optional + optional_size
-        for i in range(sections):
-            size, rva, raw_size, raw = struct.unpack_from("<IIII", data, table + 40 * i + 8)
-            self.sections.append((rva, max(size, raw_size), raw))
-
-    def at(self, rva):
-        for start, size, raw in self.sections:
-            if start <= rva < start + size:
-                return raw + rva - start
-        raise ValueError(f"RVA {rva:#x} is in no section")
-
-    def entries(self, offset):
-        """The (name or id, offset, is_directory) entries of a resource directory."""
-        base = self.at(self.resource_rva)
-        named, ids = struct.unpack_from("<HH", self.data, base + offset + 12)
-        for i in range(named + ids):
-            name, target = struct.unpack_from("<II", self.data, base + offset + 16 + 8 * i)
-            if name & 0x80000000:
-                at = base + (name & 0x7FFFFFFF)
-                length = struct.unpack_from("<H", self.data, at)[0]
-                name = self.data[at + 2:at + 2 + 2 * length].decode("utf-16-le")
-            yield name, target & 0x7FFFFFFF, bool(target & 0x80000000)
-
-    def resources(self):
-        """{(type, name): bytes}, the first language of each."""
-        found = {}
-        if self.resource_rva == 0:
-            return found
-        base = self.at(self.resource_rva)
-        for kind, kind_at, _ in self.entries(0):
-            for name, name_at, _ in self.entries(kind_at):
-                _, leaf, _ = next(self.entries(name_at))
-                rva, size = struct.unpack_from("<II", self.data, base + leaf)
-                found[(kind, name)] = self.data[self.at(rva):self.at(rva) + size]
-        return found
 
 
 def align(offset):
@@ -207,8 +157,7 @@ def check_manifest(manifest, arch):
 
 
 def check(program, version=None, name=None):
-    with open(program, "rb") as f:
-        pe = Pe(f.read())
+    pe = Pe.read(program)
     resources = pe.resources()
     problems = check_version(resources.get((RT_VERSION, 1)), version, name or os.path.basename(program),
                              pe.is_library)
