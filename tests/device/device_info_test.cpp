@@ -7,7 +7,9 @@
 
 #include "ansi.h"
 
-namespace device {
+namespace tarvelle::test {
+
+using namespace device;
 namespace {
 
 KeyWords Words(std::initializer_list<std::uint16_t> first) {
@@ -152,4 +154,4 @@ TEST(DecodeMicSettingsTest, GainTextTakesTheGivenSeparator) {
 }
 
 }  // namespace
-}  // namespace device
+}  // namespace tarvelle::test

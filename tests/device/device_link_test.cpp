@@ -8,7 +8,9 @@
 #include "ansi.h"
 #include "fake_engine.h"
 
-namespace device {
+namespace tarvelle::test {
+
+using namespace device;
 namespace {
 
 class DeviceLinkTest : public testing::Test {
@@ -157,4 +159,4 @@ TEST_F(DeviceLinkTest, NameReadReportingMoreThanTwentyWordsFails) {
 }
 
 }  // namespace
-}  // namespace device
+}  // namespace tarvelle::test

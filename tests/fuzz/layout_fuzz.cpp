@@ -38,7 +38,7 @@ class LayoutHost : public TForm {
 
 // Forms live on the headless backend, under a fresh Application.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  vcl::test::ResetHeadless();
+  tarvelle::test::ResetHeadless();
   return 0;
 }
 

@@ -12,7 +12,7 @@
 #include "temp_home.h"
 #include "testengine.h"
 
-namespace testengine {
+namespace tarvelle::test {
 namespace {
 
 TEST(Binding, CallsReachTheLibrary) {
@@ -31,4 +31,4 @@ TEST(Binding, CallsReachTheLibrary) {
 }
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

@@ -10,7 +10,7 @@
 
 #include "file_io.h"
 
-namespace testengine {
+namespace tarvelle::test {
 
 // Runs `body` in a child process that exits with what it returns. The child
 // never returns into the test.
@@ -35,15 +35,15 @@ struct Pipe {
   Pipe() {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    read = UniqueFile(fds[0]);
-    write = UniqueFile(fds[1]);
+    read = testengine::UniqueFile(fds[0]);
+    write = testengine::UniqueFile(fds[1]);
   }
-  UniqueFile read;
-  UniqueFile write;
+  testengine::UniqueFile read;
+  testengine::UniqueFile write;
 };
 
 // Blocks until the other side writes a byte or closes; the byte, or -1.
-inline int ReadByte(const UniqueFile& fd) {
+inline int ReadByte(const testengine::UniqueFile& fd) {
   char byte = 0;
   while (true) {
     const ssize_t got = ::read(fd.get(), &byte, 1);
@@ -52,6 +52,6 @@ inline int ReadByte(const UniqueFile& fd) {
   }
 }
 
-inline bool WriteByte(const UniqueFile& fd, char byte) { return ::write(fd.get(), &byte, 1) == 1; }
+inline bool WriteByte(const testengine::UniqueFile& fd, char byte) { return ::write(fd.get(), &byte, 1) == 1; }
 
-}  // namespace testengine
+}  // namespace tarvelle::test

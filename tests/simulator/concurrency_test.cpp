@@ -32,7 +32,9 @@
 #include "temp_home.h"
 #include "testengine.h"
 
-namespace testengine {
+namespace tarvelle::test {
+
+using namespace testengine;
 namespace {
 
 constexpr uint16_t kTokenKey = 0x0300;
@@ -410,4 +412,4 @@ INSTANTIATE_TEST_SUITE_P(Soak, ConcurrentHands,
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

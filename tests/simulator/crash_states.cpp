@@ -8,9 +8,12 @@
 #include <string_view>
 
 #include "file_io.h"
+#include "scoped_file_ops.h"
 #include "temp_home.h"
 
-namespace testengine::crash {
+namespace tarvelle::test::crash {
+
+using namespace testengine;
 namespace {
 
 std::string Parent(const std::string& name) {
@@ -307,13 +310,10 @@ Record RecordOperation(const std::filesystem::path& root, const std::function<vo
   }
   static const FileOps ops = RecordingOps();
   recorder = &state;
-  SetFileOpsForTest(&ops);
-  struct PutBack {
-    ~PutBack() {
-      SetFileOpsForTest(nullptr);
-      recorder = nullptr;
-    }
-  } put_back;
+  struct Forget {
+    ~Forget() { recorder = nullptr; }
+  } forget;
+  const ScopedFileOps recording(ops);
   operation();
   return std::move(state.record);
 }
@@ -438,4 +438,4 @@ std::string Describe(const Tree& tree) {
   return text;
 }
 
-}  // namespace testengine::crash
+}  // namespace tarvelle::test::crash

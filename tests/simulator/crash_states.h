@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-namespace testengine::crash {
+namespace tarvelle::test::crash {
 
 using NodeId = int;
 
@@ -98,4 +98,4 @@ void Materialize(const Tree& tree, const std::filesystem::path& root);
 // text: equal texts, equal folders.
 std::string Describe(const Tree& tree);
 
-}  // namespace testengine::crash
+}  // namespace tarvelle::test::crash

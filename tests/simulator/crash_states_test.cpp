@@ -20,7 +20,9 @@
 #include "temp_home.h"
 #include "testengine.h"
 
-namespace testengine {
+namespace tarvelle::test {
+
+using namespace testengine;
 namespace {
 
 using crash::CrashState;
@@ -208,7 +210,7 @@ class CrashStates : public ::testing::TestWithParam<Case> {
     std::filesystem::create_directories(home_.scratch() / "root" / "devices");
     root_ = std::filesystem::canonical(home_.scratch() / "root");
     const std::string home = (root_ / GetParam().scenario.home).string();
-    ::setenv("TESTENGINE_HOME", home.c_str(), 1);
+    SetEnv("TESTENGINE_HOME", home);
     paths_ = *DevicePaths::For("usbbt0");
   }
 
@@ -358,4 +360,4 @@ INSTANTIATE_TEST_SUITE_P(Bounded, CrashStates, ::testing::ValuesIn(BoundedCases(
 INSTANTIATE_TEST_SUITE_P(Every, CrashStates, ::testing::ValuesIn(EveryCase()), CaseName);
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

@@ -18,7 +18,9 @@
 #include "temp_home.h"
 #include "testengine.h"
 
-namespace testengine {
+namespace tarvelle::test {
+
+using namespace testengine;
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -115,4 +117,4 @@ TEST(CrashMidMerge, LeavesTheOldOrTheNewStoreAndNoTempFile) {
 }
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

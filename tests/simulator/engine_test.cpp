@@ -22,12 +22,15 @@
 
 #include "ansi.h"
 #include "file_io.h"
+#include "scoped_file_ops.h"
 #include "psr.h"
 #include "store.h"
 #include "temp_home.h"
 #include "testengine.h"
 
-namespace testengine {
+namespace tarvelle::test {
+
+using namespace testengine;
 namespace {
 
 constexpr int32_t kUsb = 2;
@@ -228,25 +231,9 @@ TEST_F(EngineTest, RefusedOpenLeavesTheHoldersTempFilesAlone) {
 // Where devices live
 
 // Unset for a null value.
-void SetVariable(const char* name, const char* value) {
-#ifdef _WIN32
-  const std::wstring wide_name(name, name + std::strlen(name));
-  const std::wstring wide_value = value != nullptr ? std::wstring(value, value + std::strlen(value))
-                                                   : std::wstring();
-  _wputenv_s(wide_name.c_str(), wide_value.c_str());
-#else
-  if (value != nullptr) {
-    ::setenv(name, value, 1);
-  } else {
-    ::unsetenv(name);
-  }
-#endif
-}
-
-std::optional<std::string> Variable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
+std::optional<std::filesystem::path> Value(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  return std::filesystem::path(text);
 }
 
 struct DirectoryCase {
@@ -262,25 +249,13 @@ constexpr const char* kFallbackVariable = "LOCALAPPDATA";
 #else
 constexpr const char* kFallbackVariable = "XDG_STATE_HOME";
 #endif
-constexpr const char* kVariables[] = {"TESTENGINE_HOME", kFallbackVariable, "HOME"};
 
 // The variables as each case sets them, and as they were again afterwards.
 class DeviceDirectoryTest : public ::testing::TestWithParam<DirectoryCase> {
- protected:
-  void SetUp() override {
-    for (const char* name : kVariables) saved_.push_back(Variable(name));
-    SetVariable("TESTENGINE_HOME", GetParam().home);
-    SetVariable(kFallbackVariable, GetParam().fallback);
-    SetVariable("HOME", "/home/u");
-  }
-
-  void TearDown() override {
-    for (std::size_t i = 0; i < saved_.size(); ++i) {
-      SetVariable(kVariables[i], saved_[i] ? saved_[i]->c_str() : nullptr);
-    }
-  }
-
-  std::vector<std::optional<std::string>> saved_;
+ private:
+  ScopedEnv home_{"TESTENGINE_HOME", Value(GetParam().home)};
+  ScopedEnv fallback_{kFallbackVariable, Value(GetParam().fallback)};
+  ScopedEnv user_home_{"HOME", std::filesystem::path("/home/u")};
 };
 
 // A relative folder would be another one in each working directory.
@@ -820,9 +795,10 @@ class EngineWriteFailure : public EngineTest,
 TEST_P(EngineWriteFailure, LeavesOldStoreAndNoTempFile) {
   const int32_t handle = Open();
   ASSERT_NE(handle, 0);
-  SetFileOpsForTest(&ops_);
-  EXPECT_EQ(Merge(handle, kExamples + "/headset.psr"), 0);
-  SetFileOpsForTest(nullptr);
+  {
+    const ScopedFileOps in_place(ops_);
+    EXPECT_EQ(Merge(handle, kExamples + "/headset.psr"), 0);
+  }
 
   EXPECT_EQ(home_.StoreBytes(), kStore);
   EXPECT_EQ(home_.DeviceDirEntries(), std::vector<std::string>{"usbbt0.psr"});
@@ -843,9 +819,10 @@ class StoreCreateFailure : public EngineWriteFailure {};
 TEST_P(StoreCreateFailure, LeavesNoStoreAndNoTempFile) {
   const auto paths = DevicePaths::For("fresh");
   ASSERT_TRUE(paths);
-  SetFileOpsForTest(&ops_);
-  EXPECT_FALSE(WriteStore(*paths, "&0001 = 1\n", StoreWrite::kCreate));
-  SetFileOpsForTest(nullptr);
+  {
+    const ScopedFileOps in_place(ops_);
+    EXPECT_FALSE(WriteStore(*paths, "&0001 = 1\n", StoreWrite::kCreate));
+  }
   EXPECT_EQ(home_.DeviceDirEntries(), std::vector<std::string>{"usbbt0.psr"});
 }
 
@@ -872,9 +849,10 @@ TEST_F(EngineTest, StoreLeftAsideComesBackWhenItsHolderLetsGo) {
   rename_calls = 0;
   const int32_t handle = Open();
   ASSERT_NE(handle, 0);
-  SetFileOpsForTest(&ops);
-  EXPECT_EQ(Merge(handle, kExamples + "/headset.psr"), 0);
-  SetFileOpsForTest(nullptr);
+  {
+    const ScopedFileOps in_place(ops);
+    EXPECT_EQ(Merge(handle, kExamples + "/headset.psr"), 0);
+  }
 
   EXPECT_EQ(rename_calls, 3);
   EXPECT_FALSE(std::filesystem::exists(home_.Store()));
@@ -900,9 +878,10 @@ TEST_F(EngineTest, NewStoreStandsWhenAFailedDirectorySyncCannotBeUndone) {
   rename_calls = 0;
   const int32_t handle = Open();
   ASSERT_NE(handle, 0);
-  SetFileOpsForTest(&ops);
-  EXPECT_EQ(Merge(handle, kExamples + "/headset.psr"), 1);
-  SetFileOpsForTest(nullptr);
+  {
+    const ScopedFileOps in_place(ops);
+    EXPECT_EQ(Merge(handle, kExamples + "/headset.psr"), 1);
+  }
 
   EXPECT_EQ(rename_calls, 2);
   EXPECT_EQ(home_.DeviceDirEntries(), std::vector<std::string>{"usbbt0.psr"});
@@ -945,9 +924,10 @@ class StoreReadDuringMerge : public EngineTest {
 
   // The merge, and the store as it leaves it.
   std::string MergeHeadset(const FileOps& ops) {
-    SetFileOpsForTest(&ops);
-    EXPECT_EQ(Merge(handle_, kExamples + "/headset.psr"), 1);
-    SetFileOpsForTest(nullptr);
+    {
+      const ScopedFileOps in_place(ops);
+      EXPECT_EQ(Merge(handle_, kExamples + "/headset.psr"), 1);
+    }
     return home_.StoreBytes();
   }
 
@@ -988,9 +968,7 @@ TEST_F(StoreReadDuringMerge, AReadAcrossTheWholeMergeFindsTheOldStore) {
     }
     return RealFileOps().read(file, data, size);
   };
-  SetFileOpsForTest(&ops);
-  const std::string seen = LookAtStore();
-  SetFileOpsForTest(nullptr);
+  const std::string seen = WithFileOps(ops, [&] { return LookAtStore(); });
   EXPECT_FALSE(merge_pending);
   EXPECT_EQ(seen, kStore);
   EXPECT_NE(home_.StoreBytes(), kStore);
@@ -1036,9 +1014,7 @@ TEST_P(DurableStep, SyncsEachDirectoryItChangesOnceItHoldsItsNewEntries) {
   synced_entries.clear();
   FileOps ops = RealFileOps();
   ops.sync_dir = RecordSync;
-  SetFileOpsForTest(&ops);
-  const bool done = step.step(home_);
-  SetFileOpsForTest(nullptr);
+  const bool done = WithFileOps(ops, [&] { return step.step(home_); });
   ASSERT_TRUE(done);
 
   for (const std::string& dir : step.dirs) {
@@ -1128,9 +1104,10 @@ TEST_F(EngineTest, ShortWritesAreCarriedOnToTheEnd) {
   };
   const int32_t handle = Open();
   ASSERT_NE(handle, 0);
-  SetFileOpsForTest(&trickle);
-  ASSERT_EQ(Merge(handle, kExamples + "/headset.psr"), 1);
-  SetFileOpsForTest(nullptr);
+  {
+    const ScopedFileOps in_place(trickle);
+    ASSERT_EQ(Merge(handle, kExamples + "/headset.psr"), 1);
+  }
 
   const ParseResult stored = ParsePsr(home_.StoreBytes());
   ASSERT_FALSE(stored.error) << FormatError(*stored.error);
@@ -1138,4 +1115,4 @@ TEST_F(EngineTest, ShortWritesAreCarriedOnToTheEnd) {
 }
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

@@ -4,7 +4,7 @@
 
 #include "ansi.h"
 
-namespace testengine {
+namespace tarvelle::test {
 namespace {
 
 std::wstring Wide(std::string_view utf8) {
@@ -67,4 +67,4 @@ int WaitForExit(HANDLE process) {
   return static_cast<int>(exit_code);
 }
 
-}  // namespace testengine
+}  // namespace tarvelle::test

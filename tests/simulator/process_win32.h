@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace testengine {
+namespace tarvelle::test {
 
 // UTF-8 to UTF-16, with '/' turned into '\', as some calls want.
 std::wstring WindowsPath(std::string_view utf8);
@@ -22,4 +22,4 @@ HANDLE StartProcess(const std::string& program, const std::vector<std::string>& 
 // Waits for the process to end, and closes it: its exit code, or -1.
 int WaitForExit(HANDLE process);
 
-}  // namespace testengine
+}  // namespace tarvelle::test

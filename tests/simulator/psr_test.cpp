@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace testengine {
+namespace tarvelle::test {
+
+using namespace testengine;
 namespace {
 
 // The key's words; a key that is absent fails the test.
@@ -317,4 +319,4 @@ TEST(PsrKeys, MergeOfEveryKeyIntoEveryKey) {
 }
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

@@ -22,12 +22,15 @@
 
 #include "file_io.h"
 #include "race_test.h"
+#include "scoped_file_ops.h"
 #include "temp_home.h"
 #include "testengine.h"
 
 extern char** environ;
 
-namespace testengine {
+namespace tarvelle::test {
+
+using namespace testengine;
 
 const std::string kExamples = TESTENGINE_EXAMPLES;
 
@@ -202,9 +205,7 @@ class Race : public ::testing::Test {
       state.rivals.push_back(std::move(rival));
     }
     hold = &state;
-    SetFileOpsForTest(&HoldingOps());
-    const auto result = held();
-    SetFileOpsForTest(nullptr);
+    const auto result = WithFileOps(HoldingOps(), [&] { return held(); });
     FinishRivals();
     hold = nullptr;
     EXPECT_TRUE(state.reached) << "the held hand never came to the step";
@@ -326,9 +327,7 @@ TEST_F(Race, PlugSaysSoWhenItsProbeWasRemovedMeanwhile) {
     RealFileOps().remove(from);
     return RealFileOps().link(from, to);
   };
-  SetFileOpsForTest(&ops);
-  const SimResult plug = RunSimHere({"plug"});
-  SetFileOpsForTest(nullptr);
+  const SimResult plug = WithFileOps(ops, [&] { return RunSimHere({"plug"}); });
   EXPECT_EQ(plug.exit_code, 1);
   EXPECT_NE(plug.output.find("was removed meanwhile"), std::string::npos) << plug.output;
   EXPECT_EQ(plug.output.find("cannot hold devices"), std::string::npos) << plug.output;
@@ -336,4 +335,4 @@ TEST_F(Race, PlugSaysSoWhenItsProbeWasRemovedMeanwhile) {
 }
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

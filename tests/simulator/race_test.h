@@ -11,7 +11,7 @@
 
 #include "sim_in_process.h"
 
-namespace testengine {
+namespace tarvelle::test {
 
 extern const std::string kExamples;
 
@@ -26,4 +26,4 @@ SimResult RunSimProcess(const std::vector<std::string>& args, const std::filesys
 // kernel shows of it.
 std::optional<int> RunUntilEndOrLockWait(pid_t pid);
 
-}  // namespace testengine
+}  // namespace tarvelle::test

@@ -1,96 +1,93 @@
-// Two processes that want the same device: the lock on its store must let
-// exactly one of them have it, also while the holder keeps rewriting it.
+// Rivals for one device as forked children of the test, speaking through
+// pipes.
 #include <gtest/gtest.h>
 #include <poll.h>
 
 #include <string>
+#include <vector>
 
 #include "child.h"
-#include "temp_home.h"
+#include "rival_cases.h"
 #include "testengine.h"
 
-namespace testengine {
+namespace tarvelle::test {
+
+using namespace testengine;
 namespace {
 
-constexpr const char* kDevice = "\\\\.\\usbbt0";
-
-int32_t OpenDevice() { return engine_open(2, kDevice, 0, 500, 1000); }
-
-TEST(RivalInstances, ExactlyOneOfTwoSimultaneousOpensGetsTheDevice) {
-  TempHome home;
-  home.Plug("&0001 = 1\n");
-  constexpr int kRounds = 50;
-  for (int round = 0; round < kRounds; ++round) {
-    Pipe go, results, release;
+class ForkedOpeners final : public TwoOpeners {
+ public:
+  ForkedOpeners() {
     // Each child opens as soon as `go` closes, tells what it got, and holds
-    // the device until `release` closes, so that neither can open after the
-    // other has already let go.
-    const auto rival = [&] {
-      go.write = UniqueFile();
-      release.write = UniqueFile();
-      ReadByte(go.read);
-      const int32_t handle = OpenDevice();
-      WriteByte(results.write, handle != 0 ? '1' : '0');
-      ReadByte(release.read);
+    // the device until `release` closes.
+    const auto rival = [this] {
+      go_.write = UniqueFile();
+      release_.write = UniqueFile();
+      ReadByte(go_.read);
+      const int32_t handle = OpenTheDevice();
+      WriteByte(results_.write, handle != 0 ? '1' : '0');
+      ReadByte(release_.read);
       return 0;
     };
-    const pid_t first = Fork(rival);
-    const pid_t second = Fork(rival);
-    results.write = UniqueFile();
-    go.write = UniqueFile();
+    first_ = Fork(rival);
+    second_ = Fork(rival);
+    results_.write = UniqueFile();
+  }
 
+  void Go() override { go_.write = UniqueFile(); }
+  int Holders() override {
     int holders = 0;
-    for (int i = 0; i < 2; ++i) holders += ReadByte(results.read) == '1' ? 1 : 0;
-    release.write = UniqueFile();
-    EXPECT_EQ(WaitForExit(first), 0);
-    EXPECT_EQ(WaitForExit(second), 0);
-    ASSERT_EQ(holders, 1) << "round " << round;
+    for (int i = 0; i < 2; ++i) holders += ReadByte(results_.read) == '1' ? 1 : 0;
+    return holders;
   }
+  void Release() override { release_.write = UniqueFile(); }
+  std::vector<int> ExitCodes() override { return {WaitForExit(first_), WaitForExit(second_)}; }
+
+ private:
+  Pipe go_, results_, release_;
+  pid_t first_ = -1;
+  pid_t second_ = -1;
+};
+
+class ForkedHolder final : public MergingHolder {
+ public:
+  ForkedHolder(int merges, const std::string& one, const std::string& two) {
+    pid_ = Fork([&] {
+      release_.write = UniqueFile();
+      const int32_t handle = OpenTheDevice();
+      WriteByte(opened_.write, handle != 0 ? '1' : '0');
+      int failed = 0;
+      for (int i = 0; i < merges; ++i) {
+        std::string path = i % 2 == 0 ? one : two;
+        failed += engine_merge_file(handle, path.data()) == 1 ? 0 : 1;
+      }
+      WriteByte(done_.write, '1');
+      ReadByte(release_.read);
+      return failed == 0 ? 0 : 1;
+    });
+    opened_.write = UniqueFile();
+    done_.write = UniqueFile();
+  }
+
+  bool Opened() override { return ReadByte(opened_.read) == '1'; }
+  bool Merging() override {
+    pollfd done = {done_.read.get(), POLLIN, 0};
+    return ::poll(&done, 1, 0) == 0;
+  }
+  bool SaidDone() override { return ReadByte(done_.read) == '1'; }
+  void Release() override { release_.write = UniqueFile(); }
+  int ExitCode() override { return WaitForExit(pid_); }
+
+ private:
+  Pipe opened_, done_, release_;
+  pid_t pid_ = -1;
+};
+
+TEST(RivalInstances, ExactlyOneOfTwoSimultaneousOpensGetsTheDevice) {
+  ExpectExactlyOneOfTwoOpensGetsTheDevice<ForkedOpeners>(50);
 }
 
-// A merge renames a new store over the old one; the new one must be locked
-// before it gets the store's name, or a rival could slip in between.
-TEST(RivalInstances, NoOpenSucceedsWhileTheHolderMerges) {
-  TempHome home;
-  home.Plug("&0001 = 1\n");
-  const std::string one = home.WriteScratch("one.psr", "&0300 = 1\n");
-  const std::string two = home.WriteScratch("two.psr", "&0300 = 2\n");
-  constexpr int kMerges = 100;
-
-  Pipe opened, done, release;
-  const pid_t holder = Fork([&] {
-    release.write = UniqueFile();
-    const int32_t handle = OpenDevice();
-    WriteByte(opened.write, handle != 0 ? '1' : '0');
-    int failed = 0;
-    for (int i = 0; i < kMerges; ++i) {
-      std::string path = i % 2 == 0 ? one : two;
-      failed += engine_merge_file(handle, path.data()) == 1 ? 0 : 1;
-    }
-    WriteByte(done.write, '1');
-    ReadByte(release.read);
-    return failed == 0 ? 0 : 1;
-  });
-  opened.write = UniqueFile();
-  done.write = UniqueFile();
-  ASSERT_EQ(ReadByte(opened.read), '1');
-
-  int attempts = 0;
-  int stolen = 0;
-  pollfd finished = {done.read.get(), POLLIN, 0};
-  while (::poll(&finished, 1, 0) == 0) {
-    const int32_t handle = OpenDevice();
-    ++attempts;
-    if (handle != 0) {
-      ++stolen;
-      engine_close(handle);
-    }
-  }
-  release.write = UniqueFile();
-  EXPECT_EQ(WaitForExit(holder), 0) << "some of the holder's merges failed";
-  EXPECT_EQ(stolen, 0) << "of " << attempts << " attempts";
-  RecordProperty("open_attempts_during_merges", attempts);
-}
+TEST(RivalInstances, NoOpenSucceedsWhileTheHolderMerges) { ExpectNoOpenSucceedsWhileTheHolderMerges<ForkedHolder>(); }
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

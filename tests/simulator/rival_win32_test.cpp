@@ -1,22 +1,18 @@
-// Two processes that want the same device: the lock on its store must let
-// exactly one of them have it, also while the holder keeps rewriting it. The
-// rivals are testengine-rival processes (rival_win32.cpp).
+// Rivals for one device as testengine-rival processes (rival_win32.cpp),
+// started on named events and speaking through pipes.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "process_win32.h"
-#include "temp_home.h"
+#include "rival_cases.h"
 #include "testengine.h"
 
-namespace testengine {
+namespace tarvelle::test {
 namespace {
-
-constexpr const char* kDevice = "\\\\.\\usbbt0";
-
-int32_t OpenDevice() { return engine_open(2, kDevice, 0, 500, 1000); }
 
 // A manual-reset event with a name of its own, for the rivals to wait on.
 class Event {
@@ -83,59 +79,51 @@ class Rival {
   HANDLE process_ = nullptr;
 };
 
-TEST(RivalInstances, ExactlyOneOfTwoSimultaneousOpensGetsTheDevice) {
-  TempHome home;
-  home.Plug("&0001 = 1\n");
-  // Fewer rounds than elsewhere: each starts two processes, slow under Wine.
-  constexpr int kRounds = 25;
-  for (int round = 0; round < kRounds; ++round) {
-    // Each rival opens as soon as `go` is set, tells what it got, and holds
-    // the device until `release` is set, so that neither can open after the
-    // other has already let go.
-    Event go, release;
-    Rival first({"open", go.name(), release.name()});
-    Rival second({"open", go.name(), release.name()});
-    ASSERT_TRUE(first.started() && second.started()) << "error " << ::GetLastError();
-    go.Set();
-
-    const int holders = (first.ReadByte() == '1' ? 1 : 0) + (second.ReadByte() == '1' ? 1 : 0);
-    release.Set();
-    EXPECT_EQ(first.Wait(), 0);
-    EXPECT_EQ(second.Wait(), 0);
-    ASSERT_EQ(holders, 1) << "round " << round;
-  }
-}
-
-// A merge moves the old store aside and a new one in; the new one must be
-// locked before it gets the store's name, and the old one while it is aside,
-// or a rival could slip in between.
-TEST(RivalInstances, NoOpenSucceedsWhileTheHolderMerges) {
-  TempHome home;
-  home.Plug("&0001 = 1\n");
-  const std::string one = home.WriteScratch("one.psr", "&0300 = 1\n");
-  const std::string two = home.WriteScratch("two.psr", "&0300 = 2\n");
-
-  Event release;
-  Rival holder({"merge", release.name(), "100", one, two});
-  ASSERT_TRUE(holder.started());
-  ASSERT_EQ(holder.ReadByte(), '1');
-
-  int attempts = 0;
-  int stolen = 0;
-  while (!holder.HasSpoken()) {
-    const int32_t handle = OpenDevice();
-    ++attempts;
-    if (handle != 0) {
-      ++stolen;
-      engine_close(handle);
+class RivalOpeners final : public TwoOpeners {
+ public:
+  RivalOpeners() {
+    if (!first_.started() || !second_.started()) {
+      throw std::runtime_error("cannot start the rivals: error " + std::to_string(::GetLastError()));
     }
   }
-  EXPECT_EQ(holder.ReadByte(), 'd');
-  release.Set();
-  EXPECT_EQ(holder.Wait(), 0) << "some of the holder's merges failed";
-  EXPECT_EQ(stolen, 0) << "of " << attempts << " attempts";
-  RecordProperty("open_attempts_during_merges", attempts);
+
+  void Go() override { go_.Set(); }
+  int Holders() override { return (first_.ReadByte() == '1' ? 1 : 0) + (second_.ReadByte() == '1' ? 1 : 0); }
+  void Release() override { release_.Set(); }
+  std::vector<int> ExitCodes() override { return {first_.Wait(), second_.Wait()}; }
+
+ private:
+  // Each rival opens as soon as `go` is set, tells what it got, and holds
+  // the device until `release` is set.
+  Event go_, release_;
+  Rival first_{{"open", go_.name(), release_.name()}};
+  Rival second_{{"open", go_.name(), release_.name()}};
+};
+
+class RivalHolder final : public MergingHolder {
+ public:
+  RivalHolder(int merges, const std::string& one, const std::string& two)
+      : holder_({"merge", release_.name(), std::to_string(merges), one, two}) {
+    if (!holder_.started()) throw std::runtime_error("cannot start the holder");
+  }
+
+  bool Opened() override { return holder_.ReadByte() == '1'; }
+  bool Merging() override { return !holder_.HasSpoken(); }
+  bool SaidDone() override { return holder_.ReadByte() == 'd'; }
+  void Release() override { release_.Set(); }
+  int ExitCode() override { return holder_.Wait(); }
+
+ private:
+  Event release_;
+  Rival holder_;
+};
+
+TEST(RivalInstances, ExactlyOneOfTwoSimultaneousOpensGetsTheDevice) {
+  // Fewer rounds than elsewhere: each starts two processes, slow under Wine.
+  ExpectExactlyOneOfTwoOpensGetsTheDevice<RivalOpeners>(25);
 }
 
+TEST(RivalInstances, NoOpenSucceedsWhileTheHolderMerges) { ExpectNoOpenSucceedsWhileTheHolderMerges<RivalHolder>(); }
+
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

@@ -16,7 +16,7 @@
 #include "temp_home.h"
 #include "testengine.h"
 
-namespace testengine {
+namespace tarvelle::test {
 namespace {
 
 using Open = decltype(&engine_open);
@@ -133,4 +133,4 @@ TEST_F(SharedLibraryTest, OpensReadsAndClosesADevice) {
 #endif
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

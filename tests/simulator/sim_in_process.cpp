@@ -6,7 +6,7 @@
 // testengine-sim's main, renamed by the build.
 int testengine_sim_main(int argc, char** argv);
 
-namespace testengine {
+namespace tarvelle::test {
 
 SimResult RunSimHere(std::vector<std::string> args) {
   args.insert(args.begin(), "testengine-sim");
@@ -22,4 +22,4 @@ SimResult RunSimHere(std::vector<std::string> args) {
   return {status, out.str()};
 }
 
-}  // namespace testengine
+}  // namespace tarvelle::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace testengine {
+namespace tarvelle::test {
 
 struct SimResult {
   int exit_code = -1;
@@ -14,4 +14,4 @@ struct SimResult {
 
 SimResult RunSimHere(std::vector<std::string> args);
 
-}  // namespace testengine
+}  // namespace tarvelle::test

@@ -23,6 +23,7 @@
 
 #include "ansi.h"
 #include "file_io.h"
+#include "scoped_file_ops.h"
 #include "temp_home.h"
 #include "testengine.h"
 
@@ -30,7 +31,9 @@
 extern char** environ;
 #endif
 
-namespace testengine {
+namespace tarvelle::test {
+
+using namespace testengine;
 namespace {
 
 const std::string kExamples = TESTENGINE_EXAMPLES;
@@ -322,9 +325,7 @@ TEST_F(SimTest, MergeThroughAStaleHandleLeavesTheDevicePluggedInAgainAlone) {
     return RealFileOps().read(file, data, size);
   };
   std::string headset = kExamples + "/headset.psr";
-  SetFileOpsForTest(&ops);
-  const int32_t merged = engine_merge_file(stale, headset.data());
-  SetFileOpsForTest(nullptr);
+  const int32_t merged = WithFileOps(ops, [&] { return engine_merge_file(stale, headset.data()); });
   engine_close(stale);
 
   EXPECT_FALSE(replug_pending);
@@ -457,7 +458,7 @@ class SimOnImage : public SimTest, public ::testing::WithParamInterface<ImageCas
                    << " image here: the kernel lacks the file system or loop devices, and FUSE "
                       "(/dev/fuse) or its driver is missing";
     }
-    ::setenv("TESTENGINE_HOME", (mount_ / "devices").c_str(), 1);
+    SetEnv("TESTENGINE_HOME", mount_ / "devices");
   }
 
   void TearDown() override {
@@ -545,7 +546,7 @@ struct PrivateCase {
 class SimPrivateStore : public SimTest, public ::testing::WithParamInterface<PrivateCase> {
  protected:
   void SetUp() override {
-    ::setenv("TESTENGINE_HOME", (home_.scratch() / "state" / "devices").c_str(), 1);
+    SetEnv("TESTENGINE_HOME", home_.scratch() / "state" / "devices");
     umask_ = ::umask(0);
   }
   void TearDown() override { ::umask(umask_); }
@@ -776,4 +777,4 @@ INSTANTIATE_TEST_SUITE_P(Sim, SimHelp,
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace testengine
+}  // namespace tarvelle::test

@@ -4,16 +4,14 @@
 // command a line on stdin; each is answered with its exit status, 0 when it
 // took effect.
 //   home DIR | take | release | any testengine-sim command line
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "sim_in_process.h"
+#include "temp_dir.h"
 #include "testengine.h"
-
-// testengine-sim's main, renamed by the build.
-int testengine_sim_main(int argc, char** argv);
 
 namespace {
 
@@ -24,21 +22,6 @@ std::vector<std::string> Split(const std::string& line) {
   return words;
 }
 
-// What the tool prints would get in the way of the answers.
-int Sim(std::vector<std::string> words) {
-  words.insert(words.begin(), "testengine-sim");
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::ostringstream out;
-  std::streambuf* const cout = std::cout.rdbuf(out.rdbuf());
-  std::streambuf* const cerr = std::cerr.rdbuf(out.rdbuf());
-  const int status = testengine_sim_main(static_cast<int>(words.size()), argv.data());
-  std::cout.rdbuf(cout);
-  std::cerr.rdbuf(cerr);
-  return status;
-}
-
 }  // namespace
 
 int main() {
@@ -47,7 +30,7 @@ int main() {
     const std::vector<std::string> words = Split(line);
     int status = 0;
     if (words.size() == 2 && words[0] == "home") {
-      status = ::setenv("TESTENGINE_HOME", words[1].c_str(), 1);
+      tarvelle::test::SetEnv("TESTENGINE_HOME", words[1]);
     } else if (words == std::vector<std::string>{"take"}) {
       const std::int32_t handle = engine_open(2, "\\\\.\\usbbt0", 0, 500, 1000);
       if (handle != 0) held.push_back(handle);
@@ -56,7 +39,8 @@ int main() {
       for (std::int32_t handle : held) engine_close(handle);
       held.clear();
     } else {
-      status = Sim(words);
+      // What the tool prints would get in the way of the answers.
+      status = tarvelle::test::RunSimHere(words).exit_code;
     }
     std::cout << status << std::endl;
   }

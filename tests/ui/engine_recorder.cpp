@@ -9,7 +9,7 @@
 
 #include "engine.h"
 
-namespace recorder {
+namespace tarvelle::test::recorder {
 namespace {
 
 // The library's own four functions, which these definitions hide.
@@ -66,10 +66,10 @@ void CloseAll() {
 
 std::vector<model::Call> TakeCalls() { return std::exchange(Current().calls, {}); }
 
-}  // namespace recorder
+}  // namespace tarvelle::test::recorder
 
-using recorder::Current;
-using recorder::Real;
+using tarvelle::test::recorder::Current;
+using tarvelle::test::recorder::Real;
 
 extern "C" {
 

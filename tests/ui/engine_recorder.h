@@ -7,7 +7,7 @@
 
 #include "user_model.h"
 
-namespace recorder {
+namespace tarvelle::test::recorder {
 
 // Forgets the calls and the handles seen: the next handle an open gives is #1.
 void Reset();
@@ -18,4 +18,4 @@ void CloseAll();
 // model::Call numbers them; a handle no open gave is -1.
 std::vector<model::Call> TakeCalls();
 
-}  // namespace recorder
+}  // namespace tarvelle::test::recorder

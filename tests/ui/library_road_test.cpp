@@ -2,17 +2,15 @@
 // testengine-sim, in a device folder of the test's own.
 #include <gtest/gtest.h>
 #include <locale.h>
-#ifdef _WIN32
-#include <process.h>
-#else
+#ifndef _WIN32
 #include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -20,7 +18,9 @@
 #include "Unit3.h"
 #include "ansi.h"
 #include "headless.h"
-#include "headless_reset.h"
+#include "headless_program.h"
+#include "temp_dir.h"
+#include "utf8.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ namespace headless = vcl::headless;
 const char kMergeSucceeded[] = "Merge succeed\xef\xbc\x81";
 const char kMergeFailed[] = "Merge failed\xef\xbc\x81";
 
-std::string Utf8(const UnicodeString& text) { return ansi::ToUtf8(text); }
+using tarvelle::test::Utf8;
 
 #ifdef _WIN32
 // The build tree is on the host, which Wine shows as drive Z:.
@@ -41,8 +41,6 @@ std::string NativePath(std::string path) {
   }
   return path;
 }
-void SetEnv(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
-void UnsetEnv(const char* name) { _putenv_s(name, ""); }
 int ExitCode(int status) { return status; }
 // cmd.exe drops the first and the last quote of what it is given.
 FILE* OpenPipe(std::string command) {
@@ -51,15 +49,11 @@ FILE* OpenPipe(std::string command) {
   return _popen(command.c_str(), "rb");
 }
 int ClosePipe(FILE* pipe) { return _pclose(pipe); }
-int ProcessId() { return _getpid(); }
 #else
 std::string NativePath(std::string path) { return path; }
-void SetEnv(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
-void UnsetEnv(const char* name) { unsetenv(name); }
 int ExitCode(int status) { return WEXITSTATUS(status); }
 FILE* OpenPipe(const std::string& command) { return popen(command.c_str(), "r"); }
 int ClosePipe(FILE* pipe) { return pclose(pipe); }
-int ProcessId() { return getpid(); }
 #endif
 
 UnicodeString Example(const char* name) {
@@ -68,24 +62,8 @@ UnicodeString Example(const char* name) {
 
 class LibraryRoadTest : public testing::Test {
  protected:
-  void SetUp() override {
-    home_ = std::filesystem::temp_directory_path() / ("tarvelle-road-" + std::to_string(ProcessId()));
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
-    SetEnv("TESTENGINE_HOME", home_.string());
-    vcl::test::ResetHeadless();
-    Application->Initialize();
-    Application->CreateForm(Form1);
-    Application->CreateForm(Form3);
-    Form1->Show();
-  }
-  void TearDown() override {
-    vcl::test::ResetHeadless();
-    Form1 = nullptr;
-    Form3 = nullptr;
-    std::filesystem::remove_all(home_);
-    UnsetEnv("LC_NUMERIC");
-  }
+  void SetUp() override { tarvelle::test::StartHeadlessProgram(); }
+  void TearDown() override { tarvelle::test::EndHeadlessProgram(); }
 
   // Runs testengine-sim with the arguments and returns what it printed.
   static std::string Sim(const std::string& arguments) {
@@ -101,7 +79,8 @@ class LibraryRoadTest : public testing::Test {
   }
 
  private:
-  std::filesystem::path home_;
+  tarvelle::test::TempDir home_{"tarvelle-road-"};
+  tarvelle::test::ScopedEnv testengine_home_{"TESTENGINE_HOME", home_.Path()};
 };
 
 TEST_F(LibraryRoadTest, OpenConnectMergeRenamesTheHeadset) {
@@ -158,22 +137,15 @@ const DoubleByteName kDoubleByteNames[] = {
 
 class DoubleByteNameRoadTest : public LibraryRoadTest, public testing::WithParamInterface<DoubleByteName> {
  protected:
-  void TearDown() override {
-    LibraryRoadTest::TearDown();
-    std::filesystem::remove_all(files_);
-  }
-
   // A copy of examples/headset.psr under the name, in a folder of its own.
   std::filesystem::path CopyOfHeadset(const std::u16string& name) {
-    std::filesystem::create_directories(files_);
-    const std::filesystem::path copy = files_ / std::filesystem::path(name);
+    const std::filesystem::path copy = files_.Path() / std::filesystem::path(name);
     std::filesystem::copy_file(std::filesystem::path(Example("headset.psr")), copy);
     return copy;
   }
 
  private:
-  std::filesystem::path files_ =
-      std::filesystem::temp_directory_path() / ("tarvelle-names-" + std::to_string(ProcessId()));
+  tarvelle::test::TempDir files_{"tarvelle-names-"};
 };
 
 TEST_P(DoubleByteNameRoadTest, TheFileMerges) {
@@ -210,8 +182,8 @@ TEST_P(ReadInfoRoadTest, TheDialogShowsWhatThePluggedHeadsetHolds) {
   const locale_t numeric = newlocale(LC_NUMERIC_MASK, GetParam().numeric_locale, static_cast<locale_t>(0));
   ASSERT_NE(numeric, static_cast<locale_t>(0)) << "scripts/install-deps.sh generates this locale";
   freelocale(numeric);
-  UnsetEnv("LC_ALL");  // it would win over LC_NUMERIC
-  SetEnv("LC_NUMERIC", GetParam().numeric_locale);
+  const tarvelle::test::ScopedEnv no_all("LC_ALL", std::nullopt);  // it would win over LC_NUMERIC
+  const tarvelle::test::ScopedEnv numeric_locale("LC_NUMERIC", GetParam().numeric_locale);
 #endif
   Sim("plug --name \"Bench 7\" --bdaddr 0012:AB:5A0007 --gain 0xD6 --preamp on");
   headless::Pick(*Form1->ReadInfo1);

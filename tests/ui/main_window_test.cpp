@@ -13,6 +13,7 @@
 namespace {
 
 namespace headless = vcl::headless;
+using tarvelle::test::Utf8;
 using device::KEY_DEVICE_NAME;
 using Functions = std::vector<std::string>;
 using Texts = std::vector<std::string>;

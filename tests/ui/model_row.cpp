@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-namespace model {
+namespace tarvelle::test::model {
 namespace {
 
 template <typename T, typename Show>
@@ -138,4 +138,4 @@ std::string RowText(const Expected& expected, const Screen& screen) {
   return row.str();
 }
 
-}  // namespace model
+}  // namespace tarvelle::test::model

@@ -7,7 +7,7 @@
 
 #include "user_model.h"
 
-namespace model {
+namespace tarvelle::test::model {
 
 struct Played {
   Action action;
@@ -31,4 +31,4 @@ std::string Literal(const std::string& text);
 // Four lower-case hex digits, as .psr files and testengine-sim write them.
 std::string Hex4(unsigned value);
 
-}  // namespace model
+}  // namespace tarvelle::test::model

@@ -11,6 +11,7 @@
 namespace {
 
 namespace headless = vcl::headless;
+using tarvelle::test::Utf8;
 using device::KEY_BDADDR;
 using device::KEY_DEVICE_NAME;
 using device::KEY_MIC_SETTINGS;

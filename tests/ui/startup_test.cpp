@@ -10,7 +10,7 @@
 #include "ansi.h"
 #include "fake_engine.h"
 #include "headless.h"
-#include "headless_reset.h"
+#include "headless_program.h"
 
 int tarvelle_main();
 
@@ -20,12 +20,8 @@ namespace headless = vcl::headless;
 
 class StartupTest : public testing::Test {
  protected:
-  void SetUp() override { vcl::test::ResetHeadless(); }
-  void TearDown() override {
-    vcl::test::ResetHeadless();
-    Form1 = nullptr;
-    Form3 = nullptr;
-  }
+  void SetUp() override { tarvelle::test::ResetHeadless(); }
+  void TearDown() override { tarvelle::test::EndHeadlessProgram(); }
 
   FakeEngine fake;
 };

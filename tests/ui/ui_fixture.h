@@ -13,6 +13,8 @@
 #include "Unit3.h"
 #include "fake_engine.h"
 #include "headless.h"
+#include "temp_dir.h"
+#include "utf8.h"
 
 class UiTest : public testing::Test {
  protected:
@@ -31,7 +33,7 @@ class UiTest : public testing::Test {
   std::vector<std::string> Messages();
 
   FakeEngine fake;
-  std::filesystem::path folder;
-};
 
-std::string Utf8(const UnicodeString& text);
+ private:
+  tarvelle::test::TempDir folder_{"tarvelle-ui-"};
+};

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-namespace model {
+namespace tarvelle::test::model {
 namespace {
 
 constexpr char kDevicePath[] = "\\\\.\\usbbt0";
@@ -311,4 +311,4 @@ std::int32_t Model::LibraryMerge(const std::string& path) {
   return merged ? 1 : 0;
 }
 
-}  // namespace model
+}  // namespace tarvelle::test::model

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace model {
+namespace tarvelle::test::model {
 
 using Words = std::vector<std::uint16_t>;
 using Keys = std::map<std::uint16_t, Words>;
@@ -175,4 +175,4 @@ class Model {
   Effects effects_;
 };
 
-}  // namespace model
+}  // namespace tarvelle::test::model

@@ -26,20 +26,24 @@
 #include "device_hands.h"
 #include "engine_recorder.h"
 #include "headless.h"
-#include "headless_reset.h"
+#include "headless_program.h"
 #include "model_row.h"
+#include "temp_dir.h"
 #include "user_model.h"
+#include "utf8.h"
 
 namespace {
 
 namespace headless = vcl::headless;
+namespace model = tarvelle::test::model;
+namespace recorder = tarvelle::test::recorder;
 using model::Act;
 using model::Action;
 using model::Hex4;
 using model::Literal;
 using model::Words;
 
-std::string Utf8(const UnicodeString& text) { return ansi::ToUtf8(text); }
+using tarvelle::test::Utf8;
 
 std::string PsrText(const model::Keys& keys) {
   std::string text = "// a headset's name and microphone\n";
@@ -68,43 +72,29 @@ std::uint64_t actions_run = 0;
 class Session {
  public:
   Session() {
-    static int runs = 0;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tarvelle-model-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
     // The model writes the merge path from it as it stands.
-    for (const char c : folder_.string()) {
+    for (const char c : Folder()) {
       if (static_cast<unsigned char>(c) >= 0x80) throw std::runtime_error("a temporary folder of ASCII is needed");
     }
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_ / "home");
+    std::filesystem::create_directories(Home());
     for (int file = 0; file < model::kFileCount; ++file) Restore(file);
-    ::setenv("TESTENGINE_HOME", (folder_ / "home").c_str(), 1);
-    if (Hands().Run("home " + (folder_ / "home").string()) != 0 || Hands().Run("plug") != 0) {
+    if (Hands().Run("home " + Home().string()) != 0 || Hands().Run("plug") != 0) {
       throw std::runtime_error("the hands cannot plug in a headset");
     }
     recorder::Reset();
-    vcl::test::ResetHeadless();
-    Application->Initialize();
-    Application->MainFormOnTaskBar = true;
-    Application->CreateForm(Form1);
-    Application->CreateForm(Form3);
-    Form1->Show();
+    tarvelle::test::StartHeadlessProgram();
   }
 
   ~Session() {
     Hands().Run("release");
     recorder::CloseAll();
-    vcl::test::ResetHeadless();
-    Form1 = nullptr;
-    Form3 = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    tarvelle::test::EndHeadlessProgram();
   }
 
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  std::string Folder() const { return folder_.string(); }
+  std::string Folder() const { return folder_.Path().string(); }
 
   // Does the action as the user or as the hands; for the hands, whether it
   // took effect.
@@ -167,7 +157,8 @@ class Session {
   model::Expected expected;
 
  private:
-  std::filesystem::path Path(int file) const { return folder_ / model::kFiles[file].name; }
+  std::filesystem::path Home() const { return folder_.Path() / "home"; }
+  std::filesystem::path Path(int file) const { return folder_.Path() / model::kFiles[file].name; }
 
   void Restore(int file) const {
     if (model::kFiles[file].content != model::Content::None) {
@@ -175,7 +166,8 @@ class Session {
     }
   }
 
-  std::filesystem::path folder_;
+  tarvelle::test::TempDir folder_{"tarvelle-model-"};
+  tarvelle::test::ScopedEnv home_{"TESTENGINE_HOME", Home()};
   int chosen_ = 0;
 };
 

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ShownCaptionsTest : public ::testing::Test {
  protected:
-  void TearDown() override { vcl::test::ResetApplication(); }
+  void TearDown() override { tarvelle::test::ResetApplication(); }
 };
 
 TEST_F(ShownCaptionsTest, AreTheItemsCaptionsWithKeysWhichTheModelKeepsWithout) {

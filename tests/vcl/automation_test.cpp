@@ -30,16 +30,16 @@ class AutomationTest : public ::testing::Test {
   void SetUp() override {
     dir_.emplace("vcl_state_");
     path_ = dir_->Path() / "state.json";
-    vcl_test::SetEnvironment("VCL_STATE_FILE", path_);
-    vcl::test::ResetHeadless();
+    state_file_.emplace("VCL_STATE_FILE", path_);
+    tarvelle::test::ResetHeadless();
     Application->Initialize();
     Application->CreateForm(SampleForm);
     Application->Run();
   }
   void TearDown() override {
-    vcl::test::ResetHeadless();
+    tarvelle::test::ResetHeadless();
     SampleForm = nullptr;
-    vcl_test::SetEnvironment("VCL_STATE_FILE", {});
+    state_file_.reset();
     dir_.reset();
   }
 
@@ -56,7 +56,8 @@ class AutomationTest : public ::testing::Test {
     return entries;
   }
 
-  std::optional<vcl_test::TempDir> dir_;
+  std::optional<tarvelle::test::TempDir> dir_;
+  std::optional<tarvelle::test::ScopedEnv> state_file_;
   std::filesystem::path path_;
 };
 
@@ -357,11 +358,11 @@ TEST_F(AutomationTest, EveryObserverIsToldOfEachChange) {
 }
 
 TEST(AutomationSetUp, WithoutTheVariableThereIsNoWriter) {
-  vcl_test::SetEnvironment("VCL_STATE_FILE", {});
-  vcl::test::ResetHeadless();
+  const tarvelle::test::ScopedEnv no_state_file("VCL_STATE_FILE", std::nullopt);
+  tarvelle::test::ResetHeadless();
   Application->Initialize();
   EXPECT_TRUE(Application->Observers().empty());
-  vcl::test::ResetHeadless();
+  tarvelle::test::ResetHeadless();
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class FileExistsTest : public ::testing::Test {
   std::filesystem::path Path(const std::u16string& entry) const { return dir_.Path() / entry; }
   bool Exists(const std::u16string& entry) const { return FileExists(Path(entry).u16string()); }
 
-  vcl_test::TempDir dir_{"vcl_files_"};
+  tarvelle::test::TempDir dir_{"vcl_files_"};
 };
 
 TEST_F(FileExistsTest, TrueOnlyForEntriesThatAreNotDirectories) {

@@ -17,7 +17,7 @@ namespace {
 TSampleForm* SecondForm = nullptr;
 
 void ResetAll() {
-  vcl::test::ResetHeadless();
+  tarvelle::test::ResetHeadless();
   SampleForm = nullptr;
   SecondForm = nullptr;
 }
@@ -101,7 +101,7 @@ TEST_F(ApplicationTest, WithoutAMainFormNoFormBelongsToAnother) {
 TEST_F(ApplicationTest, ResetDestroysTheFormsAndStartsAFreshApplication) {
   Application->CreateForm(SampleForm);
   Application->Run();
-  vcl::test::ResetHeadless();
+  tarvelle::test::ResetHeadless();
   EXPECT_TRUE(Application->Forms().empty());
   EXPECT_EQ(Application->MainForm(), nullptr);
   EXPECT_FALSE(Application->Terminated());

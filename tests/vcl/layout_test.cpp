@@ -11,12 +11,12 @@ namespace {
 class SampleLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vcl::test::ResetHeadless();
+    tarvelle::test::ResetHeadless();
     Application->CreateForm(SampleForm);
     form = SampleForm;
   }
   void TearDown() override {
-    vcl::test::ResetHeadless();
+    tarvelle::test::ResetHeadless();
     SampleForm = nullptr;
   }
 

@@ -7,12 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "temp_dir.h"
 #include "vcl.h"
 
 namespace {
@@ -41,40 +40,29 @@ INSTANTIATE_TEST_SUITE_P(Symbols, UserDecimalSymbolTest,
                          testing::Values(std::pair{L",", u','}, std::pair{L"\u20AC,", u'\u20AC'},
                                          std::pair{L"\u00B7.", u'\u00B7'}));
 #else
-// The locale variables are the user's settings; each test starts with none.
+// The locale variables are the user's settings; each test starts with none,
+// and the user's come back after it.
 class NumericLocaleTest : public testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-      unsetenv(name);
-    }
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name, value->c_str(), 1);
-      else unsetenv(name);
-    }
-  }
-
  private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+  tarvelle::test::ScopedEnv all_{"LC_ALL", std::nullopt};
+  tarvelle::test::ScopedEnv numeric_{"LC_NUMERIC", std::nullopt};
+  tarvelle::test::ScopedEnv lang_{"LANG", std::nullopt};
+  tarvelle::test::ScopedEnv locale_path_{"LOCPATH", std::nullopt};
 };
 
 TEST_F(NumericLocaleTest, PlainAndMissingLocalesGiveAFullStop) {
   EXPECT_EQ(UserDecimalSeparator(), u'.');
-  setenv("LC_NUMERIC", "xx_NOWHERE.UTF-8", 1);
+  tarvelle::test::SetEnv("LC_NUMERIC", "xx_NOWHERE.UTF-8");
   EXPECT_EQ(UserDecimalSeparator(), u'.');
 }
 
 TEST_F(NumericLocaleTest, ACommaLocaleGivesAComma) {
-  setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
+  tarvelle::test::SetEnv("LC_NUMERIC", "de_DE.UTF-8");
   const locale_t german = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
   if (german == static_cast<locale_t>(0)) GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine";
   freelocale(german);
   EXPECT_EQ(UserDecimalSeparator(), u',');
-  setenv("LC_ALL", "C.UTF-8", 1);
+  tarvelle::test::SetEnv("LC_ALL", "C.UTF-8");
   EXPECT_EQ(UserDecimalSeparator(), u'.') << "LC_ALL wins over LC_NUMERIC";
 }
 
@@ -84,8 +72,8 @@ TEST_F(NumericLocaleTest, ACommaLocaleGivesAComma) {
 class TwoCharacterSymbolTest : public NumericLocaleTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(TwoCharacterSymbolTest, GivesTheFirstCharacterInTheLocalesCharset) {
-  setenv("LOCPATH", TEST_LOCALE_DIR, 1);
-  setenv("LC_NUMERIC", GetParam(), 1);
+  tarvelle::test::SetEnv("LOCPATH", TEST_LOCALE_DIR);
+  tarvelle::test::SetEnv("LC_NUMERIC", GetParam());
   EXPECT_EQ(UserDecimalSeparator(), u'\u20AC');
 }
 

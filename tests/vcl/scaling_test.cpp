@@ -64,12 +64,12 @@ std::vector<int> Geometry(const TForm& form) {
 class SampleFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vcl::test::ResetHeadless();
+    tarvelle::test::ResetHeadless();
     Application->CreateForm(SampleForm);
     designed_ = Geometry(*SampleForm);
   }
   void TearDown() override {
-    vcl::test::ResetHeadless();
+    tarvelle::test::ResetHeadless();
     SampleForm = nullptr;
   }
 
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DpiSequence>& info) { return std::string(info.param.name); });
 
 TEST(FormScaling, The144DpiSampleFormMatchesItsFigures) {
-  vcl::test::ResetHeadless();
+  tarvelle::test::ResetHeadless();
   Application->CreateForm(SampleForm);
   SampleForm->ScaleForPPI(144);
   EXPECT_EQ(SampleForm->ClientWidth, 719);
@@ -142,18 +142,18 @@ TEST(FormScaling, The144DpiSampleFormMatchesItsFigures) {
   EXPECT_EQ(SampleForm->Button1->Width, 278);  // 277.5
   EXPECT_EQ(SampleForm->CheckBox1->Height, 26);  // 25.5
   EXPECT_EQ(SampleForm->Label1->Font.Height, -24);
-  vcl::test::ResetHeadless();
+  tarvelle::test::ResetHeadless();
   SampleForm = nullptr;
 }
 
 TEST(FormScaling, ANonPositiveScaleChangesNothing) {
-  vcl::test::ResetHeadless();
+  tarvelle::test::ResetHeadless();
   Application->CreateForm(SampleForm);
   const std::vector<int> designed = Geometry(*SampleForm);
   SampleForm->ScaleForPPI(0);
   EXPECT_EQ(Geometry(*SampleForm), designed);
   EXPECT_EQ(SampleForm->CurrentPPI, 96);
-  vcl::test::ResetHeadless();
+  tarvelle::test::ResetHeadless();
   SampleForm = nullptr;
 }
 

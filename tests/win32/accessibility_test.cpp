@@ -14,18 +14,21 @@
 #include "backend.h"
 #include "device_link.h"
 #include "fake_engine.h"
-#include "program_forms.h"
+#include "utf8.h"
+#include "win32_program.h"
 // The accessibility interfaces; after the Win32 headers.
 #include <ole2.h>
 #include <oleacc.h>
 
 namespace {
 
+using tarvelle::test::CreateProgramForms;
+using tarvelle::test::EndWin32ProgramForms;
+using tarvelle::test::ShowProgramForms;
+using tarvelle::test::Utf8;
 using vcl::win32::ControlHandle;
 using vcl::win32::FormHandle;
 
-std::string Utf8(const std::wstring& text) { return ansi::ToUtf8(UnicodeString(text.begin(), text.end())); }
-std::string Utf8(const UnicodeString& text) { return ansi::ToUtf8(text); }
 
 // A screen reader speaks no white space at either end.
 std::wstring Trimmed(std::wstring text) {
@@ -169,7 +172,7 @@ class AccessibilityTest : public ::testing::Test {
     ShowProgramForms(forms_);
   }
   void TearDown() override {
-    EndProgramForms();
+    EndWin32ProgramForms();
     ::CoUninitialize();
   }
 

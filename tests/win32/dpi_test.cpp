@@ -11,11 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "program_forms.h"
+#include "utf8.h"
+#include "win32_program.h"
 
 namespace {
 
 using vcl::MulDiv;
+using tarvelle::test::CreateProgramForms;
+using tarvelle::test::EndWin32ProgramForms;
+using tarvelle::test::ShowProgramForms;
+using tarvelle::test::Utf8;
 using vcl::win32::ControlHandle;
 using vcl::win32::FormHandle;
 
@@ -49,7 +54,6 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
-std::string Narrow(const UnicodeString& text) { return ansi::ToUtf8(text); }
 
 // What the layout gave a control, before any window was made.
 struct Designed {
@@ -86,7 +90,7 @@ std::vector<std::string> Misplaced(const TForm& form, const std::map<const TCont
     for (const auto& [edge, values] : edges) {
       if (std::abs(values.first - values.second) > 1) {
         std::ostringstream text;
-        text << Narrow(form.Name) << "." << Narrow(control->Name) << ": " << edge << " " << values.first << ", not "
+        text << Utf8(form.Name) << "." << Utf8(control->Name) << ": " << edge << " " << values.first << ", not "
              << values.second;
         wrong.push_back(text.str());
       }
@@ -123,7 +127,7 @@ std::vector<std::string> Clipped(const TForm& form) {
     const int room = Width(client) - (box ? ::GetSystemMetrics(SM_CXMENUCHECK) : 0);
     if (needed.cx > room || needed.cy > Height(client)) {
       std::ostringstream name;
-      name << Narrow(form.Name) << "." << Narrow(control->Name) << " \"" << Narrow(control->ShownText())
+      name << Utf8(form.Name) << "." << Utf8(control->Name) << " \"" << Utf8(control->ShownText())
            << "\" needs " << needed.cx << "x" << needed.cy << ", has " << room << "x" << Height(client);
       clipped.push_back(name.str());
     }
@@ -152,7 +156,7 @@ class DpiTest : public ::testing::Test {
     for (const TForm* form : forms_) design_[form] = DesignOf(*form);
     ShowProgramForms(forms_);
   }
-  void TearDown() override { EndProgramForms(); }
+  void TearDown() override { EndWin32ProgramForms(); }
 
   // Tells the form, as the system would, that it now lies on a monitor of
   // this scale, with its frame scaled from the one it has.
@@ -173,7 +177,7 @@ TEST_F(DpiTest, TheProgramRunsAtThePrefixsScale) {
   HDC screen = ::GetDC(nullptr);
   EXPECT_EQ(::GetDeviceCaps(screen, LOGPIXELSY), ExpectedDpi());
   ::ReleaseDC(nullptr, screen);
-  for (const TForm* form : forms_) EXPECT_EQ(form->CurrentPPI, ExpectedDpi()) << Narrow(form->Name);
+  for (const TForm* form : forms_) EXPECT_EQ(form->CurrentPPI, ExpectedDpi()) << Utf8(form->Name);
 }
 
 TEST_F(DpiTest, ClientAreasAreTheLayoutsTimesDpiOver96) {
@@ -201,7 +205,7 @@ TEST_F(DpiTest, FontsAreTheLayoutsHeightsTimesDpiOver96) {
       const int expected = dynamic_cast<const TStatusBar*>(control) != nullptr
                                ? SystemStatusFontHeight()
                                : MulDiv(designed.font_height, ExpectedDpi(), 96);
-      EXPECT_EQ(FontHeightOf(window), expected) << Narrow(form->Name) << "." << Narrow(control->Name);
+      EXPECT_EQ(FontHeightOf(window), expected) << Utf8(form->Name) << "." << Utf8(control->Name);
     }
   }
 }
@@ -214,8 +218,8 @@ TEST_F(DpiTest, FormsAreCentredOnTheScreenWithTheirScaledSize) {
   for (const TForm* form : forms_) {
     RECT frame{};
     ::GetWindowRect(FormHandle(*form), &frame);
-    EXPECT_NEAR(frame.left, (::GetSystemMetrics(SM_CXSCREEN) - Width(frame)) / 2, 1) << Narrow(form->Name);
-    EXPECT_NEAR(frame.top, (::GetSystemMetrics(SM_CYSCREEN) - Height(frame)) / 2, 1) << Narrow(form->Name);
+    EXPECT_NEAR(frame.left, (::GetSystemMetrics(SM_CXSCREEN) - Width(frame)) / 2, 1) << Utf8(form->Name);
+    EXPECT_NEAR(frame.top, (::GetSystemMetrics(SM_CYSCREEN) - Height(frame)) / 2, 1) << Utf8(form->Name);
   }
 }
 
@@ -258,7 +262,7 @@ TEST_F(DpiTest, MovesAcrossScalesEndAsOneScaleFromTheLayout) {
       const std::vector<int> scaled{MulDiv(designed.left, dpi, 96), MulDiv(designed.top, dpi, 96),
                                     MulDiv(designed.width, dpi, 96), MulDiv(designed.height, dpi, 96),
                                     MulDiv(designed.font_height, dpi, 96)};
-      EXPECT_EQ(model, scaled) << Narrow(control->Name) << " at " << dpi;
+      EXPECT_EQ(model, scaled) << Utf8(control->Name) << " at " << dpi;
     }
     EXPECT_EQ(Misplaced(*Form1, design_[Form1], dpi), std::vector<std::string>{}) << dpi;
   }

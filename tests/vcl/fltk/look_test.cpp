@@ -3,8 +3,6 @@
 #include <FL/filename.H>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,10 +11,13 @@
 
 #include "fltk/dialogs.h"
 #include "look.h"
+#include "temp_dir.h"
 #include "text_faces.h"
 #include "window_hints.h"
 
-namespace vcl::fltk {
+namespace tarvelle::test {
+
+using namespace vcl::fltk;
 namespace {
 
 struct LabelCase {
@@ -155,7 +156,8 @@ struct TypedNameCase {
 // folder of the fixture, or at a file, existing or not.
 TEST(ReadTypedName, TakesThePathAsTypedFromTheFolderShown) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("tarvelle-typed-" + std::to_string(::getpid()));
+  const TempDir folder("tarvelle-typed-");
+  const fs::path& root = folder.Path();
   fs::create_directories(root / "shown" / "sub");
   std::ofstream(root / "demo.psr") << "&0108 = 0000\n";
   const std::string shown = (root / "shown").string();
@@ -177,8 +179,7 @@ TEST(ReadTypedName, TakesThePathAsTypedFromTheFolderShown) {
   EXPECT_EQ(ReadTypedName(shown, (root / "demo.psr").string()), at("demo.psr", false));
   EXPECT_EQ(ReadTypedName(shown, root.string() + "/"), at("", true));
   EXPECT_EQ(ReadTypedName(shown, "/"), std::optional<TypedName>(TypedName{true, "/"}));
-  fs::remove_all(root);
 }
 
 }  // namespace
-}  // namespace vcl::fltk
+}  // namespace tarvelle::test

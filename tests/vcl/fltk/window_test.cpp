@@ -13,18 +13,24 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Sample.h"
 #include "backend.h"
+#include "backend_cases.h"
 #include "fresh_application.h"
 #include "x_probe.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+namespace xprobe = tarvelle::test::xprobe;
+using tarvelle::test::Control;
+using tarvelle::test::Key;
+using tarvelle::test::Of;
 
 constexpr int kMenuBarHeight = 25;  // what the sample's menu bar takes above the client area
 constexpr char kCaption[] = "Sample";
@@ -130,14 +136,16 @@ bool FamilyHasChar(const std::string& family, FcChar32 c) {
   return has;
 }
 
-class FltkWindowTest : public ::testing::Test {
+// Also the driver of the keyboard cases that every backend shares, through
+// FLTK's own event handling.
+class FltkWindowTest : public ::testing::Test, public tarvelle::test::KeyboardDriver {
  protected:
   void SetUp() override {
     Application->MainFormOnTaskBar = true;
     Application->CreateForm(form_);  // the layout shows it
   }
   void TearDown() override {
-    vcl::test::ResetApplication();
+    tarvelle::test::ResetApplication();
     Fl::wait(0);  // lets FLTK delete the windows of the freed forms
   }
 
@@ -165,8 +173,35 @@ class FltkWindowTest : public ::testing::Test {
     return nullptr;
   }
 
+  TSampleForm& Form() override { return *form_; }
+  void GiveFocus(Control control) override { keyboard_window_ = &FocusedOn(Of(*form_, control)); }
+  void PressKey(Key key, bool shift) override { Press(*keyboard_window_, FltkKey(key), shift ? FL_SHIFT : 0); }
+  std::optional<Control> FocusedControl() override {
+    for (const Control control : tarvelle::test::kControls) {
+      const Fl_Widget* widget = WidgetOf(*keyboard_window_, Of(*form_, control));
+      if (widget != nullptr && widget == Fl::focus()) return control;
+    }
+    return std::nullopt;
+  }
+  bool BoxShowsChecked() override {
+    const auto* box = dynamic_cast<const Fl_Check_Button*>(WidgetOf(*keyboard_window_, *form_->CheckBox1));
+    if (box == nullptr) throw std::runtime_error("the check box has no check button");
+    return box->value() != 0;
+  }
+  void Refresh() override { backend_.Refresh(); }
+
+  static int FltkKey(Key key) {
+    switch (key) {
+      case Key::Tab: return FL_Tab;
+      case Key::Space: return ' ';
+      case Key::Return: return FL_Enter;
+    }
+    throw std::logic_error("no such key");
+  }
+
   vcl::Backend& backend_ = vcl::CurrentBackend();
   TSampleForm* form_ = nullptr;
+  Fl_Window* keyboard_window_ = nullptr;  // the window GiveFocus showed
 };
 
 TEST_F(FltkWindowTest, FirstShowingCentresTheWindowWithTheMenuBarAboveTheClientArea) {
@@ -351,7 +386,7 @@ TEST_F(FltkWindowTest, OtherFormsBelongToTheMainForm) {
 
 // A form made outside CreateForm leaves the application without a main form.
 TEST_F(FltkWindowTest, WithoutAMainFormAFormBelongsToNoOther) {
-  vcl::test::ResetApplication();
+  tarvelle::test::ResetApplication();
   Application->MainFormOnTaskBar = true;
   auto* lone = new TSampleForm(Application);
   lone->Caption = u"Lone";
@@ -402,48 +437,28 @@ TEST_F(FltkWindowTest, QuitHidesTheWindowsAndEndsTheLoop) {
   backend_.RunLoop();  // returns at once
 }
 
-namespace keys {
+class FltkTabTest : public FltkWindowTest, public ::testing::WithParamInterface<tarvelle::test::TabCase> {};
 
-enum class Control { Button1, Edit1, Button3, CheckBox1 };
-
-TControl* Of(const TSampleForm& form, Control control) {
-  switch (control) {
-    case Control::Button1: return form.Button1;
-    case Control::Edit1: return form.Edit1;
-    case Control::Button3: return form.Button3;
-    case Control::CheckBox1: return form.CheckBox1;
-  }
-  return nullptr;
-}
-
-struct TabCase {
-  const char* name;
-  Control from;
-  int state;  // 0 or FL_SHIFT
-  Control to;
-};
-
-class FltkTabTest : public FltkWindowTest, public ::testing::WithParamInterface<TabCase> {};
-
-// The sample's tab order: Button1, Edit1, Button3, Button2 (disabled), CheckBox1.
 TEST_P(FltkTabTest, TabMovesInTabOrderSkippingTheDisabledAndWraps) {
-  const TabCase& c = GetParam();
-  Fl_Window& window = FocusedOn(*Of(*form_, c.from));
-  Press(window, FL_Tab, c.state);
-  EXPECT_EQ(Focused(window), WidgetOf(window, *Of(*form_, c.to)));
+  tarvelle::test::ExpectTabMovesTheFocus(*this, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sample, FltkTabTest,
-                         ::testing::Values(TabCase{"Button1", Control::Button1, 0, Control::Edit1},
-                                           TabCase{"Edit1", Control::Edit1, 0, Control::Button3},
-                                           TabCase{"Button3PastTheDisabled", Control::Button3, 0, Control::CheckBox1},
-                                           TabCase{"CheckBox1Wraps", Control::CheckBox1, 0, Control::Button1},
-                                           TabCase{"ShiftBackPastTheDisabled", Control::CheckBox1, FL_SHIFT,
-                                                   Control::Button3},
-                                           TabCase{"ShiftWraps", Control::Button1, FL_SHIFT, Control::CheckBox1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sample, FltkTabTest, ::testing::ValuesIn(tarvelle::test::kTabCases),
+                         tarvelle::test::CaseName<tarvelle::test::TabCase>);
 
-struct PressCase {
+class FltkPressTest : public FltkWindowTest, public ::testing::WithParamInterface<tarvelle::test::PressCase> {};
+
+TEST_P(FltkPressTest, KeyActivatesTheFocusedControlAsOnWindows) {
+  tarvelle::test::ExpectKeyActivates(*this, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, FltkPressTest, ::testing::ValuesIn(tarvelle::test::kPressCases),
+                         tarvelle::test::CaseName<tarvelle::test::PressCase>);
+
+// Keys only FLTK tells apart: the keypad's Return, and a key that reaches a
+// control disabled after it took the focus, which FLTK may leave with it
+// (a disabled window on Windows loses the focus).
+struct FltkPressCase {
   const char* name;
   int key;
   Control focused;
@@ -452,73 +467,44 @@ struct PressCase {
   bool checked;  // CheckBox1 afterwards; the layout ticks it
 };
 
-void PrintTo(const PressCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FltkPressCase& c, std::ostream* out) { *out << c.name; }
 
-class FltkPressTest : public FltkWindowTest, public ::testing::WithParamInterface<PressCase> {};
+class FltkOwnPressTest : public FltkWindowTest, public ::testing::WithParamInterface<FltkPressCase> {};
 
-// Space activates the focused control; Return presses a focused button only.
-TEST_P(FltkPressTest, KeyActivatesTheFocusedControlAsOnWindows) {
-  const PressCase& c = GetParam();
-  Fl_Window& window = FocusedOn(*Of(*form_, c.focused));
-  Fl_Widget* widget = WidgetOf(window, *Of(*form_, c.focused));
+TEST_P(FltkOwnPressTest, KeyActivatesTheFocusedControlAsOnWindows) {
+  const FltkPressCase& c = GetParam();
+  GiveFocus(c.focused);
+  Fl_Widget* widget = WidgetOf(*keyboard_window_, Of(*form_, c.focused));
   if (!c.enabled) {
-    Of(*form_, c.focused)->Enabled = false;
+    Of(*form_, c.focused).Enabled = false;
     backend_.Refresh();
     Fl::focus(widget);  // as if the focus had stayed with it
   }
-  Press(window, c.key);
-  EXPECT_EQ(form_->button_clicks, c.clicks);
-  EXPECT_EQ(form_->CheckBox1->Checked, c.checked);
-  auto* box = dynamic_cast<Fl_Check_Button*>(WidgetOf(window, *form_->CheckBox1));
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->value() != 0, c.checked);
+  Press(*keyboard_window_, c.key);
+  tarvelle::test::ExpectClicksAndCheck(*this, c.clicks, c.checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sample, FltkPressTest,
-    ::testing::Values(PressCase{"SpaceOnButton", ' ', Control::Button1, true, 1, true},
-                      PressCase{"SpaceOnCheckBox", ' ', Control::CheckBox1, true, 0, false},
-                      PressCase{"SpaceOnDisabledCheckBox", ' ', Control::CheckBox1, false, 0, true},
-                      PressCase{"SpaceOnEditBox", ' ', Control::Edit1, true, 0, true},
-                      PressCase{"ReturnOnButton", FL_Enter, Control::Button1, true, 1, true},
-                      PressCase{"KeypadReturnOnButton", FL_KP_Enter, Control::Button1, true, 1, true},
-                      PressCase{"ReturnOnDisabledButton", FL_Enter, Control::Button1, false, 0, true},
-                      PressCase{"ReturnOnCheckBox", FL_Enter, Control::CheckBox1, true, 0, true},
-                      PressCase{"ReturnOnEditBox", FL_Enter, Control::Edit1, true, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sample, FltkOwnPressTest,
+                         ::testing::Values(FltkPressCase{"SpaceOnDisabledCheckBox", ' ', Control::CheckBox1, false, 0,
+                                                         true},
+                                           FltkPressCase{"KeypadReturnOnButton", FL_KP_Enter, Control::Button1, true,
+                                                         1, true},
+                                           FltkPressCase{"ReturnOnDisabledButton", FL_Enter, Control::Button1, false,
+                                                         0, true}),
+                         tarvelle::test::CaseName<FltkPressCase>);
 
-struct LostFocusCase {
-  const char* name;
-  Control focused;
-  bool hide;  // hidden rather than disabled
-  Control to;
-};
-
-class FltkLostFocusTest : public FltkWindowTest, public ::testing::WithParamInterface<LostFocusCase> {};
+class FltkLostFocusTest : public FltkWindowTest,
+                          public ::testing::WithParamInterface<tarvelle::test::LostFocusCase> {};
 
 TEST_P(FltkLostFocusTest, ControlThatLosesTheFocusHandsItToTheNextInTabOrder) {
-  const LostFocusCase& c = GetParam();
-  Fl_Window& window = FocusedOn(*Of(*form_, c.focused));
-  TControl* control = Of(*form_, c.focused);
-  (c.hide ? control->Visible : control->Enabled) = false;
-  backend_.Refresh();
-  EXPECT_EQ(Focused(window), WidgetOf(window, *Of(*form_, c.to)));
+  tarvelle::test::ExpectTheFocusMovesOn(*this, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sample, FltkLostFocusTest,
-    ::testing::Values(LostFocusCase{"Disabled", Control::Button1, false, Control::Edit1},
-                      LostFocusCase{"DisabledPastTheDisabled", Control::Button3, false, Control::CheckBox1},
-                      LostFocusCase{"DisabledLastWraps", Control::CheckBox1, false, Control::Button1},
-                      LostFocusCase{"Hidden", Control::Edit1, true, Control::Button3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sample, FltkLostFocusTest, ::testing::ValuesIn(tarvelle::test::kLostFocusCases),
+                         tarvelle::test::CaseName<tarvelle::test::LostFocusCase>);
 
 TEST_F(FltkWindowTest, ButtonThatDisablesItselfByTheKeyboardHandsTheFocusOn) {
-  form_->on_button = [this] { form_->Button1->Enabled = false; };
-  Fl_Window& window = FocusedOn(*form_->Button1);
-  Press(window, ' ');
-  EXPECT_EQ(form_->button_clicks, 1);
-  EXPECT_EQ(Focused(window), WidgetOf(window, *form_->Edit1));
+  tarvelle::test::ExpectASelfDisablingButtonHandsTheFocusOn(*this);
 }
 
 TEST_F(FltkWindowTest, WindowThatGetsTheFocusBackGivesItToTheControlThatHadIt) {
@@ -616,14 +602,14 @@ class FltkAccessKeyTest : public FltkWindowTest, public ::testing::WithParamInte
 // The sample's menu shows "&Help" with "&How to enter merge mode" and "&Exit".
 TEST_P(FltkAccessKeyTest, AltAndATitlesKeyOpenItsMenuWhereAnItemsKeyPicksIt) {
   const AccessKeyCase& c = GetParam();
-  Fl_Window& window = FocusedOn(*Of(*form_, c.focused));
+  Fl_Window& window = FocusedOn(Of(*form_, c.focused));
   const KeysWhileModal keys(c.in_menu);
   Press(window, c.key, c.state);
   EXPECT_TRUE(keys.Done());
   EXPECT_EQ(form_->howto_picks, c.picks);
   // Once the window manager gives the window the focus back from the box.
   ASSERT_TRUE(window.take_focus());
-  EXPECT_EQ(Focused(window), WidgetOf(window, *Of(*form_, c.focused)));
+  EXPECT_EQ(Focused(window), WidgetOf(window, Of(*form_, c.focused)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -661,7 +647,5 @@ TEST_F(FltkWindowTest, ReturnDismissesAMessageBox) {
   ShowMessage(kHowtoText);  // returns when the box is dismissed
   EXPECT_TRUE(keys.Done());
 }
-
-}  // namespace keys
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace xprobe {
+namespace tarvelle::test::xprobe {
 namespace {
 
 struct Property {
@@ -83,4 +83,4 @@ int TextWidth(Fl_Font font, Fl_Fontsize size, const std::string& text) {
   return width;
 }
 
-}  // namespace xprobe
+}  // namespace tarvelle::test::xprobe

@@ -12,7 +12,7 @@
 
 class Fl_Window;
 
-namespace xprobe {
+namespace tarvelle::test::xprobe {
 
 using WindowId = unsigned long;
 
@@ -31,4 +31,4 @@ void Move(WindowId window, int x, int y);
 // How wide FLTK draws the text on one line.
 int TextWidth(Fl_Font font, Fl_Fontsize size, const std::string& text);
 
-}  // namespace xprobe
+}  // namespace tarvelle::test::xprobe

@@ -6,12 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Sample.h"
 #include "automation.h"
 #include "backend.h"
+#include "backend_cases.h"
+#include "temp_dir.h"
 #include "fresh_application.h"
 #include "vcl.h"
 #include "win32_backend.h"
@@ -138,11 +142,11 @@ class Win32WindowTest : public ::testing::Test {
     vcl::win32::ProcessMessages();
   }
   void TearDown() override {
-    vcl::test::ResetApplication();
+    tarvelle::test::ResetApplication();
     vcl::win32::ProcessMessages();
   }
 
-  TControl& Control(const std::u16string& name) const {
+  TControl& ControlNamed(const std::u16string& name) const {
     for (TControl* control : form_->Controls()) {
       if (control->Name == name) return *control;
     }
@@ -229,7 +233,7 @@ class Win32ControlTest : public Win32WindowTest, public ::testing::WithParamInte
 
 TEST_P(Win32ControlTest, IsTheSystemsOwnControlAtItsDesignedPlace) {
   const ControlCase& expected = GetParam();
-  const HWND control = ControlHandle(Control(expected.name));
+  const HWND control = ControlHandle(ControlNamed(expected.name));
   ASSERT_NE(control, nullptr);
   EXPECT_EQ(::GetParent(control), window_);
   EXPECT_EQ(ClassOf(control), expected.window_class);
@@ -322,7 +326,7 @@ void PrintTo(const FontCase& font, std::ostream* out) { *out << ansi::ToUtf8(fon
 class Win32FontTest : public Win32WindowTest, public ::testing::WithParamInterface<FontCase> {};
 
 TEST_P(Win32FontTest, IsTheLayoutsFaceAtItsPixelHeight) {
-  const LOGFONTW font = FontOf(ControlHandle(Control(GetParam().control)));
+  const LOGFONTW font = FontOf(ControlHandle(ControlNamed(GetParam().control)));
   EXPECT_EQ(std::wstring(font.lfFaceName), L"Consolas");
   EXPECT_EQ(font.lfHeight, -16);
   EXPECT_EQ(font.lfWeight, GetParam().weight);
@@ -506,7 +510,8 @@ TEST_F(Win32WindowTest, MessageBoxIsTitledWithTheApplicationAndOwnedByTheForm) {
 }
 
 TEST_F(Win32WindowTest, OpenDialogTakesTheTitleAndTheFilterAndGivesTheChosenPath) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / L"vcl win32 \u00FCber.psr";
+  const tarvelle::test::TempDir folder("vcl-win32-");
+  const std::filesystem::path file = folder.Path() / L"vcl win32 \u00FCber.psr";
   std::ofstream(file).put('x');
   HWND dialog = nullptr;
   std::wstring filter;
@@ -525,7 +530,6 @@ TEST_F(Win32WindowTest, OpenDialogTakesTheTitleAndTheFilterAndGivesTheChosenPath
     return true;
   });
   const bool accepted = form_->OpenDialog1->Execute();
-  std::filesystem::remove(file);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(filter, L"*.psr");
   EXPECT_TRUE(listed_as_open);
@@ -534,8 +538,8 @@ TEST_F(Win32WindowTest, OpenDialogTakesTheTitleAndTheFilterAndGivesTheChosenPath
 }
 
 TEST_F(Win32WindowTest, OpenDialogTakesATypedNameThatNoFileHas) {
-  const std::filesystem::path missing = std::filesystem::temp_directory_path() / L"vcl win32 nowhere.psr";
-  std::filesystem::remove(missing);
+  const tarvelle::test::TempDir folder("vcl-win32-");
+  const std::filesystem::path missing = folder.Path() / L"vcl win32 nowhere.psr";
   const WhenModal choose([&] {
     const HWND dialog = OpenDialogReady(L"Select the file");
     if (dialog == nullptr) return false;
@@ -557,8 +561,6 @@ TEST_F(Win32WindowTest, CancelledOpenDialogLeavesTheFileName) {
   EXPECT_FALSE(form_->OpenDialog1->Execute());
   EXPECT_EQ(form_->OpenDialog1->FileName, u"C:\\before.psr");
 }
-
-namespace keys {
 
 // A key as the system queues it for the window with the focus; the loop's
 // dialog keys see it as they see typing. The shift state is the thread's,
@@ -583,69 +585,62 @@ void Press(HWND target, WORD key, bool shift = false, bool alt = false) {
   ::SetKeyboardState(state);
 }
 
-class Win32KeysTest : public Win32WindowTest {
+using tarvelle::test::Control;
+using tarvelle::test::Key;
+using tarvelle::test::Of;
+
+// The driver of the keyboard cases that every backend shares: keys as the
+// system queues them.
+class Win32KeysTest : public Win32WindowTest, public tarvelle::test::KeyboardDriver {
  protected:
   HWND FocusOn(const TControl& control) {
     const HWND handle = ControlHandle(control);
     ::SetFocus(handle);
     return handle;
   }
+
+  TSampleForm& Form() override { return *form_; }
+  void GiveFocus(Control control) override { focused_ = FocusOn(Of(*form_, control)); }
+  void PressKey(Key key, bool shift) override { Press(focused_, VirtualKey(key), shift); }
+  std::optional<Control> FocusedControl() override {
+    for (const Control control : tarvelle::test::kControls) {
+      if (::GetFocus() == ControlHandle(Of(*form_, control))) return control;
+    }
+    return std::nullopt;
+  }
+  bool BoxShowsChecked() override {
+    return ::SendMessageW(ControlHandle(*form_->CheckBox1), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  void Refresh() override { Win32WindowTest::Refresh(); }
+
+ private:
+  static WORD VirtualKey(Key key) {
+    switch (key) {
+      case Key::Tab: return VK_TAB;
+      case Key::Space: return VK_SPACE;
+      case Key::Return: return VK_RETURN;
+    }
+    throw std::logic_error("no such key");
+  }
+
+  HWND focused_ = nullptr;  // the control GiveFocus gave the focus
 };
 
-struct TabCase {
-  const char* name;
-  const char16_t* from;
-  bool shift;
-  const char16_t* to;
-};
+class Win32TabTest : public Win32KeysTest, public ::testing::WithParamInterface<tarvelle::test::TabCase> {};
 
-class Win32TabTest : public Win32KeysTest, public ::testing::WithParamInterface<TabCase> {};
-
-// The sample's tab order: Button1, Edit1, Button3, Button2 (disabled), CheckBox1.
 TEST_P(Win32TabTest, TabMovesInTabOrderSkippingTheDisabledAndWraps) {
-  const TabCase& c = GetParam();
-  Press(FocusOn(Control(c.from)), VK_TAB, c.shift);
-  EXPECT_EQ(::GetFocus(), ControlHandle(Control(c.to)));
+  tarvelle::test::ExpectTabMovesTheFocus(*this, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sample, Win32TabTest,
-                         ::testing::Values(TabCase{"Button1", u"Button1", false, u"Edit1"},
-                                           TabCase{"Edit1", u"Edit1", false, u"Button3"},
-                                           TabCase{"Button3PastTheDisabled", u"Button3", false, u"CheckBox1"},
-                                           TabCase{"CheckBox1Wraps", u"CheckBox1", false, u"Button1"},
-                                           TabCase{"ShiftBackPastTheDisabled", u"CheckBox1", true, u"Button3"},
-                                           TabCase{"ShiftWraps", u"Button1", true, u"CheckBox1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sample, Win32TabTest, ::testing::ValuesIn(tarvelle::test::kTabCases),
+                         tarvelle::test::CaseName<tarvelle::test::TabCase>);
 
-struct PressCase {
-  const char* name;
-  WORD key;
-  const char16_t* focused;
-  int clicks;    // Button1Click runs
-  bool checked;  // CheckBox1 afterwards; the layout ticks it
-};
+class Win32PressTest : public Win32KeysTest, public ::testing::WithParamInterface<tarvelle::test::PressCase> {};
 
-void PrintTo(const PressCase& c, std::ostream* out) { *out << c.name; }
+TEST_P(Win32PressTest, KeyActivatesTheFocusedControl) { tarvelle::test::ExpectKeyActivates(*this, GetParam()); }
 
-class Win32PressTest : public Win32KeysTest, public ::testing::WithParamInterface<PressCase> {};
-
-// Space activates the focused control; Return presses a focused button only.
-TEST_P(Win32PressTest, KeyActivatesTheFocusedControl) {
-  const PressCase& c = GetParam();
-  Press(FocusOn(Control(c.focused)), c.key);
-  EXPECT_EQ(form_->button_clicks, c.clicks);
-  EXPECT_EQ(form_->CheckBox1->Checked, c.checked);
-  EXPECT_EQ(::SendMessageW(ControlHandle(*form_->CheckBox1), BM_GETCHECK, 0, 0) == BST_CHECKED, c.checked);
-}
-
-INSTANTIATE_TEST_SUITE_P(Sample, Win32PressTest,
-                         ::testing::Values(PressCase{"SpaceOnButton", VK_SPACE, u"Button1", 1, true},
-                                           PressCase{"SpaceOnCheckBox", VK_SPACE, u"CheckBox1", 0, false},
-                                           PressCase{"SpaceOnEditBox", VK_SPACE, u"Edit1", 0, true},
-                                           PressCase{"ReturnOnButton", VK_RETURN, u"Button1", 1, true},
-                                           PressCase{"ReturnOnCheckBox", VK_RETURN, u"CheckBox1", 0, true},
-                                           PressCase{"ReturnOnEditBox", VK_RETURN, u"Edit1", 0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sample, Win32PressTest, ::testing::ValuesIn(tarvelle::test::kPressCases),
+                         tarvelle::test::CaseName<tarvelle::test::PressCase>);
 
 TEST_F(Win32KeysTest, DisabledCheckBoxTakesNeitherTheFocusNorSpace) {
   form_->CheckBox1->Enabled = false;
@@ -657,35 +652,18 @@ TEST_F(Win32KeysTest, DisabledCheckBoxTakesNeitherTheFocusNorSpace) {
   EXPECT_EQ(::SendMessageW(box, BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
-struct LostFocusCase {
-  const char* name;
-  const char16_t* focused;
-  bool hide;  // hidden rather than disabled
-  const char16_t* to;
-};
-
-class Win32LostFocusTest : public Win32KeysTest, public ::testing::WithParamInterface<LostFocusCase> {};
+class Win32LostFocusTest : public Win32KeysTest,
+                           public ::testing::WithParamInterface<tarvelle::test::LostFocusCase> {};
 
 TEST_P(Win32LostFocusTest, ControlThatLosesTheFocusHandsItToTheNextInTabOrder) {
-  const LostFocusCase& c = GetParam();
-  FocusOn(Control(c.focused));
-  (c.hide ? Control(c.focused).Visible : Control(c.focused).Enabled) = false;
-  Refresh();
-  EXPECT_EQ(::GetFocus(), ControlHandle(Control(c.to)));
+  tarvelle::test::ExpectTheFocusMovesOn(*this, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sample, Win32LostFocusTest,
-                         ::testing::Values(LostFocusCase{"Disabled", u"Button1", false, u"Edit1"},
-                                           LostFocusCase{"DisabledPastTheDisabled", u"Button3", false, u"CheckBox1"},
-                                           LostFocusCase{"DisabledLastWraps", u"CheckBox1", false, u"Button1"},
-                                           LostFocusCase{"Hidden", u"Edit1", true, u"Button3"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sample, Win32LostFocusTest, ::testing::ValuesIn(tarvelle::test::kLostFocusCases),
+                         tarvelle::test::CaseName<tarvelle::test::LostFocusCase>);
 
 TEST_F(Win32KeysTest, ButtonThatDisablesItselfByTheKeyboardHandsTheFocusOn) {
-  form_->on_button = [this] { form_->Button1->Enabled = false; };
-  Press(FocusOn(*form_->Button1), VK_SPACE);
-  EXPECT_EQ(form_->button_clicks, 1);
-  EXPECT_EQ(::GetFocus(), ControlHandle(*form_->Edit1));
+  tarvelle::test::ExpectASelfDisablingButtonHandsTheFocusOn(*this);
 }
 
 struct MenuKey {
@@ -783,7 +761,5 @@ INSTANTIATE_TEST_SUITE_P(Sample, Win32AltF4Test,
                          ::testing::Values(AltF4Case{"MainFormEndsTheProgram", true, true},
                                            AltF4Case{"OtherFormHides", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-}  // namespace keys
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include "fresh_application.h"
 #include "headless.h"
 
-namespace vcl::test {
+namespace tarvelle::test {
 
 // A fresh application object, and a driver that remembers nothing.
 inline void ResetHeadless() {
   ResetApplication();
-  headless::Forget();
+  vcl::headless::Forget();
 }
 
-}  // namespace vcl::test
+}  // namespace tarvelle::test

@@ -5,7 +5,7 @@
 
 #include "vcl.h"
 
-namespace vcl::test {
+namespace tarvelle::test {
 
 // Destroys the application object with its forms, and makes a fresh one in
 // its place, so that Application stays the same pointer.
@@ -14,4 +14,4 @@ inline void ResetApplication() {
   std::construct_at(Application);
 }
 
-}  // namespace vcl::test
+}  // namespace tarvelle::test

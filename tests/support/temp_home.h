@@ -6,14 +6,16 @@
 #include <string_view>
 #include <vector>
 
-namespace testengine {
+#include "temp_dir.h"
+#include "utf8.h"
+
+namespace tarvelle::test {
 
 // Points TESTENGINE_HOME at a fresh directory, removed again at the end.
 // Also gives a scratch directory beside it for files that are not devices.
 class TempHome {
  public:
   TempHome();
-  ~TempHome();
   TempHome(const TempHome&) = delete;
   TempHome& operator=(const TempHome&) = delete;
 
@@ -32,17 +34,13 @@ class TempHome {
   std::string WriteScratch(std::string_view name, std::string_view text) const;
 
  private:
-  std::filesystem::path root_;
+  TempDir root_{"testengine."};
   std::filesystem::path devices_;
   std::filesystem::path scratch_;
+  ScopedEnv home_;
 };
-
-// The library's paths are UTF-8 everywhere; std::filesystem's narrow strings
-// are in the ANSI code page on Windows.
-std::filesystem::path PathFromUtf8(std::string_view utf8);
-std::string Utf8(const std::filesystem::path& path);
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view text);
 
-}  // namespace testengine
+}  // namespace tarvelle::test
