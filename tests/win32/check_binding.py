@@ -2,7 +2,8 @@
 """Checks how a built program binds the device library, from objdump -p.
 
   check_binding.py OBJDUMP imports PROGRAM.exe   the program imports exactly
-      ordinals 77, 137, 147 and 148 of TESTENGINE.DLL, and no name from it
+      ordinals 77, 137, 147 and 148 of TESTENGINE.DLL, and no name from it;
+      and no library of LOADED_AT_FIRST_USE, which it loads when first needed
   check_binding.py OBJDUMP exports TESTENGINE.DLL   the library exports
       exactly those ordinals, with no names
 """
@@ -12,10 +13,17 @@ import sys
 
 LIBRARY = "TESTENGINE.DLL"
 ORDINALS = {77, 137, 147, 148}
+# The Open dialog's library and those it pulls in cost every start; the
+# program loads it when the dialog is first shown.
+LOADED_AT_FIRST_USE = {"COMDLG32.DLL"}
 
 
 def private_headers(objdump, path):
     return subprocess.run([objdump, "-p", path], check=True, capture_output=True, text=True).stdout
+
+
+def imported_libraries(dump):
+    return {name.strip().upper() for name in re.findall(r"^\s*DLL Name: (.+)$", dump, re.M)}
 
 
 def imports_of(dump, library):
@@ -77,6 +85,10 @@ def main():
     dump = private_headers(objdump, path)
     if mode == "imports":
         check(f"{path} imports from {LIBRARY}", *imports_of(dump, LIBRARY))
+        linked = sorted(imported_libraries(dump) & LOADED_AT_FIRST_USE)
+        if linked:
+            sys.exit(f"{path} imports {', '.join(linked)}, which it should load at first use")
+        print(f"{path} imports none of {sorted(LOADED_AT_FIRST_USE)}")
     elif mode == "exports":
         check(f"{path} exports", *exports_of(dump))
     else:

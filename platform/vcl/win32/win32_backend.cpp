@@ -10,6 +10,7 @@
 #include "form_window.h"
 #include "frame.h"
 #include "gdi_cache.h"
+#include "open_file_dialog.h"
 
 namespace vcl::win32 {
 namespace {
@@ -77,7 +78,7 @@ class Win32Backend final : public Backend {
     // The window library's default options: no read-only box, resizable. A
     // typed name is taken as it is, whether or not such a file exists.
     request.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
-    if (!::GetOpenFileNameW(&request)) return std::nullopt;
+    if (!RunOpenFileDialog(request)) return std::nullopt;
     return FromWide(file.c_str());
   }
 
