@@ -1,11 +1,10 @@
 // The floor of the start-up figure: the tool's main window written directly
 // against FLTK. The same controls in the same places, with the same texts and
-// fonts, the same scheme, colours, icon and window-manager hints; it measures
-// its menu titles and waits until it is viewable before it counts as up, as
-// the tool does before its first automation state. It tells that moment by
-// writing FILE.
+// fonts, the same scheme, colours, icon and window-manager hints. It is timed
+// from outside, as the tool is, by bench/window_probe.cpp: up when its window
+// is viewable, gone when it has exited after the close box.
 //
-//   main_window_floor FILE ICON.png
+//   main_window_floor ICON.png
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -32,11 +31,6 @@ constexpr Fl_Fontsize kSystemFontSize = 14;
 constexpr Fl_Font kMono = FL_FREE_FONT;
 constexpr Fl_Font kMonoBold = FL_FREE_FONT + 1;
 constexpr Fl_Font kSans = FL_FREE_FONT + 2;
-
-bool Viewable(Fl_Window& window) {
-  XWindowAttributes attributes{};
-  return XGetWindowAttributes(fl_display, fl_xid(&window), &attributes) && attributes.map_state == IsViewable;
-}
 
 Fl_Button* Button(int x, int y, int w, int h, const char* caption, bool enabled) {
   auto* button = new Fl_Button(x, y + kMenuBarHeight, w, h, caption);
@@ -67,20 +61,11 @@ void ShowWithHints(Fl_Window& window) {
   XFlush(fl_display);
 }
 
-// The widths of the menu titles, as the tool measures them for its state.
-bool MeasureTitles(const Fl_Menu_Bar& menu) {
-  int width = 0;
-  for (const Fl_Menu_Item* title = menu.menu(); title != nullptr && title->text != nullptr; title = title->next()) {
-    width += title->measure(nullptr, &menu);
-  }
-  return width > 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s FILE ICON.png\n", argv[0]);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s ICON.png\n", argv[0]);
     return 2;
   }
   Fl::scheme("gtk+");
@@ -88,7 +73,7 @@ int main(int argc, char** argv) {
   Fl::set_font(kMono, " DejaVu Sans Mono");
   Fl::set_font(kMonoBold, "BDejaVu Sans Mono");
   Fl::set_font(kSans, " sans");
-  const Fl_PNG_Image icon(argv[2]);
+  const Fl_PNG_Image icon(argv[1]);
   if (icon.w() > 0) Fl_Window::default_icon(&icon);
 
   Fl_Double_Window window(kClientWidth, kClientHeight + kMenuBarHeight, "Tarvelle v0.3 For HS8/ROM");
@@ -116,13 +101,5 @@ int main(int argc, char** argv) {
   window.end();
   window.position((Fl::w() - window.w()) / 2, (Fl::h() - window.h()) / 2);
   ShowWithHints(window);
-
-  if (!MeasureTitles(menu)) return 1;
-  while (window.shown() && !Viewable(window)) Fl::wait(0.02);
-  std::FILE* file = std::fopen(argv[1], "w");
-  if (file == nullptr || std::fputs("mapped\n", file) < 0 || std::fclose(file) != 0) {
-    std::perror(argv[1]);
-    return 1;
-  }
   return Fl::run();
 }

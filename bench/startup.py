@@ -1,37 +1,52 @@
 #!/usr/bin/env python3
-"""Start-up of the tool against its floor, its main window written in FLTK.
+"""Start-up, exit and peak RSS of the tool against its floor, its main window written in FLTK.
 
-Under one private X server with a window manager, the two programs take
-turns, RUNS times each: startup_probe times each from exec to its main window
-mapped (for the tool, the first automation state that shows Form1 visible)
-and then reads its peak resident set. Prints tab-separated rows for
-report.py.
+Under one private X server with a window manager, window_probe starts each
+program and watches it from outside: seconds from exec until its main window
+is viewable, then, after a settle time, seconds from the close request until
+the process has exited, and its peak resident set. The tool and the floor
+run in alternating pairs; the floor paired with itself, the same way, is the
+control that shows the noise. Prints tab-separated rows for report.py.
 
-    startup.py --tarvelle BIN --floor BIN --icon PNG --probe BIN [--runs N]
+    startup.py --tarvelle BIN --floor BIN --icon PNG --probe BIN [--pairs N] [--control-pairs N]
 """
 import argparse
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from xsession import XSession  # noqa: E402
+from intervals import alternating_pairs, pair_summary  # noqa: E402
 
-# Seconds each program stays up after it is mapped, so that it draws its
-# window before its peak resident set is read.
+TITLE = "Tarvelle v0.3 For HS8/ROM"
+# Seconds each program stays up after its window is viewable, so that it has
+# drawn it before it is closed.
 SETTLE = 0.3
+# (id, what, index in the probe's figures, scale to the unit, unit)
+FIGURES = [
+    ("startup", "start-up to main window viewable", 0, 1e3, "ms"),
+    ("exit", "exit, close request to process gone", 1, 1e3, "ms"),
+    ("rss", "peak RSS", 2, 1 / 1024, "MiB"),
+]
 
 
-def measure(probe, env, state_file, form, command):
-    """(seconds to mapped, peak RSS in KiB) of one start."""
-    result = subprocess.run([probe, state_file, form, str(SETTLE), "--", *command], env=env,
+def measure(probe, env, command):
+    """(seconds to viewable, seconds from close to exit, peak RSS in KiB) of one start."""
+    result = subprocess.run([probe, "--title", TITLE, "--settle", str(SETTLE), "--", *command], env=env,
                             capture_output=True, text=True, timeout=60)
     if result.returncode != 0:
         raise RuntimeError(f"{command[0]}: {result.stderr.strip()}")
-    seconds, rss = result.stdout.split()
-    return float(seconds), int(rss)
+    up, gone, rss = result.stdout.split()
+    return float(up), float(gone), int(rss)
+
+
+def print_rows(pairs, suffix, label):
+    for row_id, what, index, scale, unit in FIGURES:
+        summary = pair_summary(pairs, index)
+        print(f"{row_id}{suffix}\t{what}{label}\t{summary['first'] * scale:.6g}\t{summary['second'] * scale:.6g}\t"
+              f"{unit}\t{summary['ratio']:.6g}\t{summary['low']:.6g}\t{summary['high']:.6g}\t{summary['n']}")
 
 
 def main():
@@ -40,37 +55,26 @@ def main():
     parser.add_argument("--floor", required=True)
     parser.add_argument("--icon", required=True)
     parser.add_argument("--probe", required=True)
-    parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--pairs", type=int, default=100, help="pairs of the tool and the floor")
+    parser.add_argument("--control-pairs", type=int, default=100, help="pairs of the floor and itself")
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="tarvelle-startup.") as work, XSession() as session:
         home = os.path.join(work, "home")
         os.mkdir(home)
-        ours_file = os.path.join(work, "state.json")
-        floor_file = os.path.join(work, "mapped")
-        ours_env = dict(session.env, TESTENGINE_HOME=home, VCL_STATE_FILE=ours_file)
-        starts = {
-            "ours": lambda: measure(args.probe, ours_env, ours_file, "Form1", [args.tarvelle]),
-            "floor": lambda: measure(args.probe, session.env, floor_file, "-", [args.floor, floor_file, args.icon]),
-        }
-        # One untimed start each fills the page cache and the font caches.
-        for start in starts.values():
-            start()
-        names = list(starts)
-        runs = {name: [] for name in names}
-        for number in range(args.runs):
-            # Each round starts with the next one, so none always follows another.
-            for name in names[number % len(names):] + names[:number % len(names)]:
-                runs[name].append(starts[name]())
-            print(f"  start-up run {number + 1}/{args.runs}", file=sys.stderr, end="\r", flush=True)
-        print(file=sys.stderr)
+        ours_env = dict(session.env, TESTENGINE_HOME=home)
 
-    def median(name, index):
-        return statistics.median(run[index] for run in runs[name])
+        def ours():
+            return measure(args.probe, ours_env, [args.tarvelle])
 
-    print(f"startup\tstart-up to main window mapped (median of {args.runs})\t"
-          f"{median('ours', 0) * 1e3:.6g}\t{median('floor', 0) * 1e3:.6g}\tms")
-    print(f"rss\tpeak RSS (median of {args.runs})\t{median('ours', 1) / 1024:.6g}\t{median('floor', 1) / 1024:.6g}\tMiB")
+        def floor():
+            return measure(args.probe, session.env, [args.floor, args.icon])
+
+        pairs = alternating_pairs(ours, floor, args.pairs, progress="tool and floor:")
+        control = alternating_pairs(floor, floor, args.control_pairs, progress="floor and floor:")
+
+    print_rows(pairs, "", "")
+    print_rows(control, ".control", " (control: floor/floor)")
 
 
 if __name__ == "__main__":
