@@ -5,6 +5,8 @@
 # make clean  removes every build tree the targets make, and dist/
 # make fuzz   runs each fuzzer for FUZZ_SECONDS
 # make bench  prints the benchmark table: ours, the floor, the ratio
+# make bench-windows  the same for tarvelle.exe against its Win32 floors
+#             under Wine: start-up, exit, peak RSS (some minutes)
 # make soak   plays random user actions against the model of the windows,
 #             over 10^6 of them (SOAK_SEED picks the sequences), then eight
 #             processes on one simulated headset at once
@@ -40,7 +42,7 @@ export JOBS
 
 CONFIGURE = cmake -S . -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: run build test check windows windows-test windows-roads dist dist-test fuzz bench soak monkey crash-states clean
+.PHONY: run build test check windows windows-test windows-roads dist dist-test fuzz bench bench-windows soak monkey crash-states clean
 
 run:
 	@scripts/install-deps.sh run
@@ -106,6 +108,13 @@ fuzz:
 
 bench: build
 	bench/run.sh $(BUILD)
+
+# The Windows programs and floors, watched by the Linux tree's window_probe.
+bench-windows: windows
+	@scripts/install-deps.sh test
+	$(CONFIGURE) -B $(BUILD) -DTARVELLE_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS) --target window_probe
+	bench/win32/run.sh $(WIN32_BUILD) $(BUILD)
 
 soak: build
 	TMPDIR=$(SOAK_TMPDIR) RC_PARAMS="$(SOAK_PARAMS)" LC_ALL=C $(BUILD)/bin/ui_model_tests

@@ -2,7 +2,8 @@
 """Checks how a built program binds the device library, read from the PE file.
 
   check_binding.py imports PROGRAM.exe   the program imports exactly
-      ordinals 77, 137, 147 and 148 of TESTENGINE.DLL, and no name from it
+      ordinals 77, 137, 147 and 148 of TESTENGINE.DLL, and no name from it;
+      and no library of LOADED_AT_FIRST_USE, which it loads when first needed
   check_binding.py exports TESTENGINE.DLL   the library exports
       exactly those ordinals, with no names
 """
@@ -12,6 +13,9 @@ from pe import Pe
 
 LIBRARY = "TESTENGINE.DLL"
 ORDINALS = {77, 137, 147, 148}
+# The Open dialog's library and those it pulls in cost every start; the
+# program loads it when the dialog is first shown.
+LOADED_AT_FIRST_USE = {"COMDLG32.DLL"}
 
 
 def imports_of(pe, library):
@@ -38,6 +42,10 @@ def main():
     pe = Pe.read(path)
     if mode == "imports":
         check(f"{path} imports from {LIBRARY}", *imports_of(pe, LIBRARY))
+        linked = sorted({name.upper() for name in pe.imports()} & LOADED_AT_FIRST_USE)
+        if linked:
+            sys.exit(f"{path} imports {', '.join(linked)}, which it should load at first use")
+        print(f"{path} imports none of {sorted(LOADED_AT_FIRST_USE)}")
     elif mode == "exports":
         check(f"{path} exports", *pe.exports())
     else:

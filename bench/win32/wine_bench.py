@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Start-up, exit and peak RSS of tarvelle.exe against its Win32 floors, under Wine.
+
+Under one private X server with a window manager, in a Wine prefix of the
+bench's own whose server is started once and kept (so that no run pays for
+the prefix's services), window_probe starts each program and watches it
+from outside: seconds from exec until its main window is viewable, seconds
+from the close request until the process has exited, and the peak resident
+set from wait4. Each round runs, in alternating order, a pair of the tool
+and the floor bound to TESTENGINE.DLL, a pair of the tool and the plain
+floor, and the control: the floor bound to the DLL paired with itself.
+Appends tab-separated rows for bench/report.py to ROWS.
+
+    wine_bench.py --bin BUILD_WIN32/bin --prefix DIR --probe BIN --rows ROWS [--pairs N]
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+root = os.path.join(here, "..", "..")
+sys.path.insert(0, os.path.join(root, "tests", "e2e"))
+sys.path.insert(0, os.path.join(root, "bench"))
+from xsession import XSession  # noqa: E402
+from intervals import pair_summary  # noqa: E402
+
+TITLE = "Tarvelle v0.3 For HS8/ROM"
+WINE = "/usr/lib/wine/wine"
+WINESERVER = "/usr/lib/wine/wineserver"
+# Under emulation a window takes longer to be drawn once it is viewable.
+SETTLE = 0.5
+TIMEOUT = 60
+# For the server and the prefix's services, which outlive the call: kept off
+# this script's output, they cannot hold it open.
+QUIET = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+# (id, what, index in the probe's figures, scale to the unit, unit)
+FIGURES = [
+    ("startup", "start-up to main window viewable", 0, 1e3, "ms"),
+    ("exit", "exit, close request to process gone", 1, 1e3, "ms"),
+    ("rss.wine", "peak RSS of the emulated Wine process", 2, 1 / 1024, "MiB"),
+]
+# (row id suffix, label) of each series; the first is held to the goals.
+SERIES = [
+    ("", " (Wine; floor bound to TESTENGINE.DLL)"),
+    (".plain", " (Wine; plain floor)"),
+    (".control", " (Wine; control: floor/floor)"),
+]
+
+
+def measure(probe, env, program):
+    """(seconds to viewable, seconds from close to exit, peak RSS in KiB) of one start."""
+    result = subprocess.run([probe, "--title", TITLE, "--settle", str(SETTLE), "--timeout", str(TIMEOUT), "--",
+                             WINE, program], env=env, capture_output=True, text=True, timeout=3 * TIMEOUT)
+    if result.returncode != 0:
+        raise RuntimeError(f"{program}: {result.stderr.strip()}")
+    up, gone, rss = result.stdout.split()
+    return float(up), float(gone), int(rss)
+
+
+def start_kept_server(env):
+    """Ends whatever server the prefix has, makes the prefix if it is missing, and starts a server that stays
+    until it is asked to end, with the prefix's services up."""
+    subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
+    subprocess.run([WINESERVER, "-w"], env=env, capture_output=True, timeout=60)
+    subprocess.run([os.path.join(root, "scripts", "wine-run.sh"), "cmd.exe", "/c", "exit"], env=env, check=True,
+                   **QUIET, timeout=900)
+    subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
+    subprocess.run([WINESERVER, "-w"], env=env, capture_output=True, timeout=60)
+    subprocess.run([WINESERVER, "-p"], env=env, check=True, **QUIET)
+    subprocess.run([WINE, "cmd.exe", "/c", "exit"], env=env, check=True, **QUIET, timeout=300)
+
+
+def rounds(starts, count):
+    """One untimed start of each program, then count rounds; in each, every series gives one pair, in an order
+    that is turned about every other round. Returns each series' [(first's, second's)]."""
+    for first, second in starts:
+        first()
+        second()
+    pairs = [[] for _ in starts]
+    for number in range(count):
+        order = range(len(starts)) if number % 2 == 0 else reversed(range(len(starts)))
+        for series in order:
+            first, second = starts[series]
+            if number % 2 == 0:
+                a, b = first(), second()
+            else:
+                b, a = second(), first()
+            pairs[series].append((a, b))
+        print(f"  round {number + 1}/{count}", file=sys.stderr, end="\r", flush=True)
+    print(file=sys.stderr)
+    return pairs
+
+
+def write_rows(out, pairs, suffix, label):
+    for row_id, what, index, scale, unit in FIGURES:
+        summary = pair_summary(pairs, index)
+        out.write(f"{row_id}{suffix}\t{what}{label}\t{summary['first'] * scale:.6g}\t{summary['second'] * scale:.6g}\t"
+              f"{unit}\t{summary['ratio']:.6g}\t{summary['low']:.6g}\t{summary['high']:.6g}\t{summary['n']}\n")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True, help="the Windows build's bin folder")
+    parser.add_argument("--prefix", required=True, help="the bench's Wine prefix, made if missing")
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--rows", required=True, help="the file the rows are appended to")
+    parser.add_argument("--pairs", type=int, default=100, help="rounds, each one pair of every series")
+    args = parser.parse_args()
+    tarvelle, floor_engine, floor = (os.path.join(args.bin, name) for name in (
+        "tarvelle.exe", "main_window_floor_engine.exe", "main_window_floor.exe"))
+
+    with tempfile.TemporaryDirectory(prefix="tarvelle-wine-bench.") as work, XSession() as session:
+        env = dict(session.env, WINEPREFIX=os.path.abspath(args.prefix), WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d", TESTENGINE_HOME=work)
+        start_kept_server(env)
+        try:
+            def run(program):
+                return lambda: measure(args.probe, env, program)
+            starts = [(run(tarvelle), run(floor_engine)), (run(tarvelle), run(floor)),
+                      (run(floor_engine), run(floor_engine))]
+            results = rounds(starts, args.pairs)
+        finally:
+            subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
+    with open(args.rows, "a") as out:
+        for series, (suffix, label) in zip(results, SERIES):
+            write_rows(out, series, suffix, label)
+
+
+if __name__ == "__main__":
+    main()
