@@ -15,6 +15,8 @@ class EnumSet {
 
   constexpr void insert(E member) { bits_ |= Bit(member); }
   constexpr bool contains(E member) const { return (bits_ & Bit(member)) != 0; }
+  // Bit n for the member of value n: a key for caches.
+  constexpr unsigned bits() const { return bits_; }
   constexpr bool operator==(const EnumSet&) const = default;
 
  private:
