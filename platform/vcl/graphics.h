@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 
 #include "ansi.h"
+#include "enum_set.h"
 
 using TColor = std::uint32_t;
 inline constexpr TColor clBtnFace = 0xFF00000F;
@@ -15,7 +15,7 @@ inline constexpr int ANSI_CHARSET = 0;
 inline constexpr int DEFAULT_CHARSET = 1;
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-using TFontStyles = std::set<TFontStyle>;
+using TFontStyles = EnumSet<TFontStyle>;
 
 struct TFont {
   UnicodeString Name = u"Tahoma";

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "ansi.h"
+#include "enum_set.h"
 #include "forms.h"
 #include "layout_lexer.h"
 #include "stdctrls.h"
@@ -84,9 +84,9 @@ class Reader {
   }
 
   template <class E, std::size_t N>
-  std::set<E> Set(const Named<E> (&names)[N], const Value& value) const {
+  EnumSet<E> Set(const Named<E> (&names)[N], const Value& value) const {
     if (value.kind != ValueKind::Set) BadValue(value);
-    std::set<E> members;
+    EnumSet<E> members;
     for (const std::string_view member : value.members) members.insert(Lookup(names, member, value.line));
     return members;
   }

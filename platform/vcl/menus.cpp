@@ -4,7 +4,8 @@
 #include "menus.h"
 
 #include <optional>
-#include <set>
+#include <string>
+#include <string_view>
 
 namespace vcl {
 namespace {
@@ -27,13 +28,13 @@ std::optional<std::size_t> MarkedKey(const UnicodeString& caption) {
 
 // The first character of a caption without a marked key that can be a key
 // no sibling has taken.
-std::optional<std::size_t> FreeKey(const UnicodeString& caption, const std::set<char16_t>& taken) {
+std::optional<std::size_t> FreeKey(const UnicodeString& caption, std::u16string_view taken) {
   for (std::size_t i = 0; i < caption.size(); ++i) {
     if (caption[i] == u'&') {
       ++i;  // the second of "&&"
       continue;
     }
-    if (CanBeKey(caption[i]) && !taken.contains(KeyOf(caption[i]))) return i;
+    if (CanBeKey(caption[i]) && taken.find(KeyOf(caption[i])) == std::u16string_view::npos) return i;
   }
   return std::nullopt;
 }
@@ -41,16 +42,17 @@ std::optional<std::size_t> FreeKey(const UnicodeString& caption, const std::set<
 }  // namespace
 
 std::vector<UnicodeString> WithAccessKeys(std::vector<UnicodeString> captions) {
-  std::set<char16_t> taken;
+  // A handful of keys: a string searched is cheaper than a tree.
+  std::u16string taken;
   // Keys the captions mark themselves come first, wherever they stand.
   for (const UnicodeString& caption : captions) {
-    if (const std::optional<std::size_t> at = MarkedKey(caption)) taken.insert(KeyOf(caption[*at]));
+    if (const std::optional<std::size_t> at = MarkedKey(caption)) taken.push_back(KeyOf(caption[*at]));
   }
   for (UnicodeString& caption : captions) {
     if (MarkedKey(caption)) continue;
     const std::optional<std::size_t> at = FreeKey(caption, taken);
     if (!at) continue;
-    taken.insert(KeyOf(caption[*at]));
+    taken.push_back(KeyOf(caption[*at]));
     caption.insert(*at, 1, u'&');
   }
   return captions;

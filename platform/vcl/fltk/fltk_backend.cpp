@@ -4,9 +4,11 @@
 #include <FL/Fl_PNG_Image.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <chrono>
-#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "backend.h"
 #include "dialogs.h"
@@ -52,9 +54,9 @@ class FltkBackend final : public Backend {
   }
 
   void ShowForm(TForm& form) override {
-    auto [entry, created] = windows_.try_emplace(&form);
-    if (created) entry->second = std::make_unique<FormWindow>(form);
-    FormWindow& view = *entry->second;
+    FormWindow* shown = Find(form);
+    if (shown == nullptr) shown = windows_.emplace_back(&form, std::make_unique<FormWindow>(form)).second.get();
+    FormWindow& view = *shown;
     Fl_Double_Window& window = view.FlWindow();
     if (window.shown()) {
       view.Refresh();
@@ -74,7 +76,9 @@ class FltkBackend final : public Backend {
     if (FormWindow* view = Find(form)) view->FlWindow().hide();
   }
 
-  void FormDestroyed(TForm& form) override { windows_.erase(&form); }
+  void FormDestroyed(TForm& form) override {
+    std::erase_if(windows_, [&form](const auto& entry) { return entry.first == &form; });
+  }
 
   void Refresh() override {
     for (auto& [form, view] : windows_) view->Refresh();
@@ -122,7 +126,8 @@ class FltkBackend final : public Backend {
   }
 
   FormWindow* Find(const TForm& form) const {
-    auto found = windows_.find(&form);
+    const auto found =
+        std::find_if(windows_.begin(), windows_.end(), [&form](const auto& entry) { return entry.first == &form; });
     return found == windows_.end() ? nullptr : found->second.get();
   }
 
@@ -142,7 +147,8 @@ class FltkBackend final : public Backend {
     return nullptr;
   }
 
-  std::map<const TForm*, std::unique_ptr<FormWindow>> windows_;
+  // A program shows a few forms, so they are searched in a row.
+  std::vector<std::pair<const TForm*, std::unique_ptr<FormWindow>>> windows_;
   bool quit_ = false;
 };
 

@@ -4,9 +4,10 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
-#include <tuple>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace vcl::fltk {
 namespace {
@@ -17,7 +18,6 @@ constexpr std::string_view kSystemFamily = "sans";
 struct Style {
   bool bold = false;
   bool italic = false;
-  auto operator<=>(const Style&) const = default;
 };
 
 Style StyleOf(const TFontStyles& styles) { return {styles.contains(fsBold), styles.contains(fsItalic)}; }
@@ -30,16 +30,17 @@ char StylePrefix(Style style) {
   return ' ';
 }
 
-// One FLTK font number per family and style, given out on first use. FLTK
-// keeps the name pointer, so the names live in the map's nodes.
+// One FLTK font number per family and style, given out on first use, in
+// order. FLTK keeps the name pointer, so each name has a block of its own.
+// A program uses a few, so they are searched in a row.
 Fl_Font RegisteredFont(const std::string& family, Style style) {
-  static std::map<std::string, Fl_Font> fonts;
+  static std::vector<std::unique_ptr<const std::string>> names;
   const std::string name = StylePrefix(style) + family;
-  auto found = fonts.find(name);
-  if (found != fonts.end()) return found->second;
-  const Fl_Font font = static_cast<Fl_Font>(FL_FREE_FONT + fonts.size());
-  found = fonts.emplace(name, font).first;
-  Fl::set_font(font, found->first.c_str());
+  const auto found = std::find_if(names.begin(), names.end(), [&name](const auto& known) { return *known == name; });
+  const Fl_Font font = static_cast<Fl_Font>(FL_FREE_FONT + (found - names.begin()));
+  if (found != names.end()) return font;
+  names.push_back(std::make_unique<const std::string>(name));
+  Fl::set_font(font, names.back()->c_str());
   return font;
 }
 
@@ -90,8 +91,10 @@ std::string FamilyCovering(const std::string& family, Style style, std::string_v
 
 // Texts repeat (every refresh asks again), and asking fontconfig takes a while.
 const std::string& CachedFamilyCovering(const std::string& family, Style style, std::string_view utf8_text) {
-  static std::map<std::tuple<std::string, Style, std::string>, std::string> cache;
-  auto key = std::make_tuple(family, style, std::string(utf8_text));
+  static std::unordered_map<std::string, std::string> cache;
+  std::string key = StylePrefix(style) + family;
+  key += '\0';
+  key += utf8_text;
   auto found = cache.find(key);
   if (found == cache.end()) found = cache.emplace(key, FamilyCovering(family, style, utf8_text)).first;
   return found->second;

@@ -12,9 +12,7 @@ GdiCache::~GdiCache() {
 }
 
 HFONT GdiCache::Font(const TFont& font) {
-  int styles = 0;
-  for (const TFontStyle style : font.Style) styles |= 1 << style;
-  const FontKey key{font.Name, font.Height, font.Charset, styles};
+  const FontKey key{font.Name, font.Height, font.Charset, static_cast<int>(font.Style.bits())};
   auto [entry, created] = fonts_.try_emplace(key, nullptr);
   if (created) {
     const LOGFONTW log = LogFontOf(font);
