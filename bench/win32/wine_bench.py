@@ -12,6 +12,10 @@ floor, and the control: the floor bound to the DLL paired with itself.
 Appends tab-separated rows for bench/report.py to ROWS.
 
     wine_bench.py --bin BUILD_WIN32/bin --prefix DIR --probe BIN --rows ROWS [--pairs N]
+                  [--series NAME,...]
+
+--series runs only the named series (engine, plain, control; all by
+default): a quicker look at one figure while working on it.
 """
 import argparse
 import os
@@ -21,7 +25,6 @@ import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.join(here, "..", "..")
-sys.path.insert(0, os.path.join(root, "tests", "e2e"))
 sys.path.insert(0, os.path.join(root, "bench"))
 from xsession import XSession  # noqa: E402
 from intervals import pair_summary  # noqa: E402
@@ -41,11 +44,12 @@ FIGURES = [
     ("exit", "exit, close request to process gone", 1, 1e3, "ms"),
     ("rss.wine", "peak RSS of the emulated Wine process", 2, 1 / 1024, "MiB"),
 ]
-# (row id suffix, label) of each series; the first is held to the goals.
+# (name for --series, row id suffix, label) of each series; the first is
+# held to the goals.
 SERIES = [
-    ("", " (Wine; floor bound to TESTENGINE.DLL)"),
-    (".plain", " (Wine; plain floor)"),
-    (".control", " (Wine; control: floor/floor)"),
+    ("engine", "", " (Wine; floor bound to TESTENGINE.DLL)"),
+    ("plain", ".plain", " (Wine; plain floor)"),
+    ("control", ".control", " (Wine; control: floor/floor)"),
 ]
 
 
@@ -93,6 +97,15 @@ def rounds(starts, count):
     return pairs
 
 
+def series_names(text):
+    names = text.split(",")
+    known = [name for name, _, _ in SERIES]
+    unknown = [name for name in names if name not in known]
+    if unknown or not names:
+        raise argparse.ArgumentTypeError(f"unknown series {', '.join(unknown)}; known: {', '.join(known)}")
+    return [name for name in known if name in names]
+
+
 def write_rows(out, pairs, suffix, label):
     for row_id, what, index, scale, unit in FIGURES:
         summary = pair_summary(pairs, index)
@@ -107,6 +120,8 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--rows", required=True, help="the file the rows are appended to")
     parser.add_argument("--pairs", type=int, default=100, help="rounds, each one pair of every series")
+    parser.add_argument("--series", type=series_names, default=[name for name, _, _ in SERIES],
+                        help="comma-separated series to run: engine, plain, control (all by default)")
     args = parser.parse_args()
     tarvelle, floor_engine, floor = (os.path.join(args.bin, name) for name in (
         "tarvelle.exe", "main_window_floor_engine.exe", "main_window_floor.exe"))
@@ -118,14 +133,16 @@ def main():
         try:
             def run(program):
                 return lambda: measure(args.probe, env, program)
-            starts = [(run(tarvelle), run(floor_engine)), (run(tarvelle), run(floor)),
-                      (run(floor_engine), run(floor_engine))]
+            programs = {"engine": (tarvelle, floor_engine), "plain": (tarvelle, floor),
+                        "control": (floor_engine, floor_engine)}
+            starts = [(run(programs[name][0]), run(programs[name][1])) for name in args.series]
             results = rounds(starts, args.pairs)
         finally:
             subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
+    labels = {name: (suffix, label) for name, suffix, label in SERIES}
     with open(args.rows, "a") as out:
-        for series, (suffix, label) in zip(results, SERIES):
-            write_rows(out, series, suffix, label)
+        for name, series in zip(args.series, results):
+            write_rows(out, series, *labels[name])
 
 
 if __name__ == "__main__":

@@ -27,6 +27,9 @@ class Backend {
   virtual void HideForm(TForm& form) = 0;
   // The form is being destroyed; drop what the backend holds for it.
   virtual void FormDestroyed(TForm& form) = 0;
+  // The program is ending and its forms are freed next. A backend whose
+  // windows the system takes with the process may leave them be.
+  virtual void ProgramEnding() {}
   // Copies the model of every form onto the screen.
   virtual void Refresh() = 0;
   // Runs the message loop until Quit().

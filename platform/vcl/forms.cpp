@@ -24,6 +24,7 @@ std::unique_ptr<TApplication>& ApplicationObject() {
 }
 
 void DestroyApplication() {
+  vcl::CurrentBackend().ProgramEnding();
   ApplicationObject().reset();
   Application = nullptr;
 }

@@ -107,6 +107,13 @@ FormWindow::~FormWindow() {
   ::DestroyWindow(window_);
 }
 
+void FormWindow::LeaveToSystem() {
+  if (window_ == nullptr) return;
+  // Messages to it from now on find no form.
+  ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  window_ = nullptr;
+}
+
 LRESULT CALLBACK FormWindow::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* self = reinterpret_cast<FormWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (message == WM_NCCREATE) {

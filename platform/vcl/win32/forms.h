@@ -31,6 +31,9 @@ class FormWindow {
   void Show(bool first);
   void Hide();
   void Refresh();
+  // Forgets the window without destroying it: the program ends, and the
+  // system destroys it with the thread.
+  void LeaveToSystem();
 
   // On the screen: the client area below the menu bar, and a title of the bar.
   ScreenRect ClientRect() const;

@@ -29,7 +29,17 @@ class Win32Backend final : public Backend {
     if (FormWindow* view = Find(form)) view->Hide();
   }
 
-  void FormDestroyed(TForm& form) override { windows_.erase(&form); }
+  void FormDestroyed(TForm& form) override {
+    const auto found = windows_.find(&form);
+    if (found == windows_.end()) return;
+    if (ending_) found->second->LeaveToSystem();
+    windows_.erase(found);
+  }
+
+  // The system destroys a thread's windows when it ends, without a message
+  // to them; destroying them here, each child with its own messages, would
+  // only make the close slower.
+  void ProgramEnding() override { ending_ = true; }
 
   void Refresh() override {
     for (auto& [form, view] : windows_) {
@@ -151,6 +161,7 @@ class Win32Backend final : public Backend {
   std::map<const TForm*, std::unique_ptr<FormWindow>> windows_;
   bool quit_ = false;
   bool running_ = false;
+  bool ending_ = false;
 };
 
 Win32Backend& TheBackend() {

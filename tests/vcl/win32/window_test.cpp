@@ -2,6 +2,7 @@
 // sample layout and asks the system what it made of it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
@@ -475,6 +476,27 @@ TEST_F(Win32WindowTest, CloseBoxAsksTheModelWhichHidesAndEnds) {
   EXPECT_TRUE(::IsWindow(window_));  // hidden, not destroyed
   EXPECT_TRUE(Application->Terminated());
   vcl::CurrentBackend().RunLoop();  // returns at once
+}
+
+// At the program's end the forms are freed and their windows left to the
+// system, which destroys them with the thread; a click that still reaches
+// one must not reach the freed form. In a process of its own: the end is
+// for good.
+using Win32WindowDeathTest = Win32WindowTest;
+
+TEST_F(Win32WindowDeathTest, AtTheProgramsEndTheWindowsAreLeftToTheSystem) {
+  constexpr int kLeftAndQuiet = 3;
+  EXPECT_EXIT(
+      {
+        vcl::CurrentBackend().ProgramEnding();
+        const HWND button = ControlHandle(*form_->Button1);
+        tarvelle::test::ResetApplication();
+        const bool left = ::IsWindow(window_) && ::IsWindow(button);
+        ::SendMessageW(window_, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button));
+        std::_Exit(left ? kLeftAndQuiet : 1);
+      },
+      ::testing::ExitedWithCode(kLeftAndQuiet), "");
 }
 
 TEST_F(Win32WindowTest, OtherFormsBelongToTheMainForm) {
