@@ -18,11 +18,6 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 
 loader=/usr/lib/wine/wine
 settings=$here/scripts/wine-prefix.reg
-if ! "$loader" --version >/dev/null 2>&1; then
-  echo "wine-run: cannot start 32-bit Wine ($loader): install wine32:i386 (scripts/install-deps.sh test)," \
-       "and on a kernel without 32-bit code run it under scripts/with-i386.sh, which lends it qemu-i386" >&2
-  exit 126
-fi
 # A new prefix takes a while; parallel tests wait for the first to make it.
 # It is made aside and moved into place whole, so that a run cut short
 # leaves no half-made prefix for the next one to trust. Every step is
@@ -43,6 +38,13 @@ if [[ ${1:-} == --stop ]]; then
     [[ -d $prefix ]] && stop_server "$prefix"
   done
   exit 0
+fi
+# Ending a server needs only the native wineserver; running a program needs
+# 32-bit Wine.
+if ! "$loader" --version >/dev/null 2>&1; then
+  echo "wine-run: cannot start 32-bit Wine ($loader): install wine32:i386 (scripts/install-deps.sh test)," \
+       "and on a kernel without 32-bit code run it under scripts/with-i386.sh, which lends it qemu-i386" >&2
+  exit 126
 fi
 # The scale as the desktop gives it to programs and as fonts are sized.
 logpixels_settings() {
