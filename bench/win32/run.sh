@@ -24,6 +24,6 @@ rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "start-up, exit, peak RSS under Wine: the tool and its Win32 floors, in rounds of pairs" >&2
-PYTHONPATH=tests/support/python scripts/with-i386.sh python3 bench/win32/wine_bench.py --bin "$win32_build/bin" --prefix "$win32_build/wine-bench" \
+PYTHONPATH=tests/support/python:bench scripts/with-i386.sh python3 bench/win32/wine_bench.py --bin "$win32_build/bin" --prefix "$win32_build/wine-bench" \
   --probe "$linux_build/bin/window_probe" --rows "$rows" "$@"
 python3 bench/report.py "$rows" "$load_before"

@@ -25,13 +25,14 @@ import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.join(here, "..", "..")
-sys.path.insert(0, os.path.join(root, "bench"))
-from xsession import XSession  # noqa: E402
-from intervals import pair_summary  # noqa: E402
+from intervals import pair_summary
+from wine import Wine
+from xsession import XSession
 
 TITLE = "Tarvelle v0.3 For HS8/ROM"
 WINE = "/usr/lib/wine/wine"
 WINESERVER = "/usr/lib/wine/wineserver"
+WINE_RUN = Wine(os.path.join(root, "scripts", "wine-run.sh"))
 # Under emulation a window takes longer to be drawn once it is viewable.
 SETTLE = 0.5
 TIMEOUT = 60
@@ -66,12 +67,9 @@ def measure(probe, env, program):
 def start_kept_server(env):
     """Ends whatever server the prefix has, makes the prefix if it is missing, and starts a server that stays
     until it is asked to end, with the prefix's services up."""
-    subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
-    subprocess.run([WINESERVER, "-w"], env=env, capture_output=True, timeout=60)
-    subprocess.run([os.path.join(root, "scripts", "wine-run.sh"), "cmd.exe", "/c", "exit"], env=env, check=True,
-                   **QUIET, timeout=900)
-    subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
-    subprocess.run([WINESERVER, "-w"], env=env, capture_output=True, timeout=60)
+    WINE_RUN.stop(env)
+    subprocess.run([WINE_RUN.wine_run, "cmd.exe", "/c", "exit"], env=env, check=True, **QUIET, timeout=900)
+    WINE_RUN.stop(env)
     subprocess.run([WINESERVER, "-p"], env=env, check=True, **QUIET)
     subprocess.run([WINE, "cmd.exe", "/c", "exit"], env=env, check=True, **QUIET, timeout=300)
 
@@ -138,7 +136,7 @@ def main():
             starts = [(run(programs[name][0]), run(programs[name][1])) for name in args.series]
             results = rounds(starts, args.pairs)
         finally:
-            subprocess.run([WINESERVER, "-k"], env=env, capture_output=True)
+            WINE_RUN.stop(env)
     labels = {name: (suffix, label) for name, suffix, label in SERIES}
     with open(args.rows, "a") as out:
         for name, series in zip(args.series, results):
