@@ -64,12 +64,14 @@ class FltkBackend final : public Backend {
       return;
     }
     Place(form, window);
+    // Before the window exists: FLTK then draws it first when the server
+    // exposes it, and loads its fonts only then.
+    view.Refresh();
     const TForm* owner = OwnerForm(form);
     fltk::ShowWithRole(window, fltk::RoleOf(form, owner != nullptr), owner != nullptr ? WindowOf(*owner) : nullptr);
-    // After the map request: loading fonts to measure labels then overlaps
-    // with the window manager framing the window. FLTK draws it later.
-    view.Refresh();
     WaitUntilMapped(window);
+    // Sizes the labels to their captions before that first drawing.
+    view.Refresh();
   }
 
   void HideForm(TForm& form) override {

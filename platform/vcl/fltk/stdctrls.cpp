@@ -124,7 +124,9 @@ class LabelView final : public View<TLabel, LabelBox> {
   void Refresh(int top) override {
     SyncState(control_, *widget_);
     SyncCaption(control_, *widget_, control_.Caption);
-    if (!control_.AutoSize) {
+    // Measured once its window is up: the first font loaded reads the whole
+    // font configuration, which the window manager need not wait for.
+    if (!control_.AutoSize || !widget_->window()->shown()) {
       SyncDesignedBounds(top);
       return;
     }

@@ -257,6 +257,20 @@ TEST_F(FltkWindowTest, AutoSizedLabelIsAsWideAsItsCaptionFromItsLeftEdge) {
   }
 }
 
+// Measured by the showing itself, as the first drawing needs, each time the
+// window is made anew.
+TEST_F(FltkWindowTest, AutoSizedLabelIsMeasuredWhenItsFormIsShown) {
+  const std::string caption = ansi::ToUtf8(form_->Label1->Caption);
+  for (const char* showing : {"first showing", "showing again after a hide"}) {
+    Fl_Window& window = Shown();
+    const Fl_Widget* label = WidgetOf(window, *form_->Label1);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->w(), xprobe::TextWidth(label->labelfont(), label->labelsize(), caption)) << showing;
+    EXPECT_NE(label->w(), form_->Label1->Width) << "the designed width must differ to tell";
+    form_->Hide();
+  }
+}
+
 TEST_F(FltkWindowTest, ConsolasIsDrawnInTheMonospacedStandInAtItsPixelHeight) {
   Fl_Window& window = Shown();
   const Fl_Widget* button = WidgetOf(window, *form_->Button1);
