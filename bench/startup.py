@@ -12,40 +12,20 @@ control that shows the noise. Prints tab-separated rows for report.py.
 """
 import argparse
 import os
-import subprocess
-import sys
 import tempfile
 
-from intervals import alternating_pairs, pair_summary
+from intervals import alternating_pairs
+from window_figures import measure, rows
 from xsession import XSession
 
-TITLE = "Tarvelle v0.3 For HS8/ROM"
 # Seconds each program stays up after its window is viewable, so that it has
 # drawn it before it is closed.
 SETTLE = 0.3
-# (id, what, index in the probe's figures, scale to the unit, unit)
-FIGURES = [
-    ("startup", "start-up to main window viewable", 0, 1e3, "ms"),
-    ("exit", "exit, close request to process gone", 1, 1e3, "ms"),
-    ("rss", "peak RSS", 2, 1 / 1024, "MiB"),
-]
-
-
-def measure(probe, env, command):
-    """(seconds to viewable, seconds from close to exit, peak RSS in KiB) of one start."""
-    result = subprocess.run([probe, "--title", TITLE, "--settle", str(SETTLE), "--", *command], env=env,
-                            capture_output=True, text=True, timeout=60)
-    if result.returncode != 0:
-        raise RuntimeError(f"{command[0]}: {result.stderr.strip()}")
-    up, gone, rss = result.stdout.split()
-    return float(up), float(gone), int(rss)
 
 
 def print_rows(pairs, suffix, label):
-    for row_id, what, index, scale, unit in FIGURES:
-        summary = pair_summary(pairs, index)
-        print(f"{row_id}{suffix}\t{what}{label}\t{summary['first'] * scale:.6g}\t{summary['second'] * scale:.6g}\t"
-              f"{unit}\t{summary['ratio']:.6g}\t{summary['low']:.6g}\t{summary['high']:.6g}\t{summary['n']}")
+    for row in rows(pairs, suffix, label):
+        print(row)
 
 
 def main():
@@ -64,10 +44,10 @@ def main():
         ours_env = dict(session.env, TESTENGINE_HOME=home)
 
         def ours():
-            return measure(args.probe, ours_env, [args.tarvelle])
+            return measure(args.probe, ours_env, [args.tarvelle], SETTLE)
 
         def floor():
-            return measure(args.probe, session.env, [args.floor, args.icon])
+            return measure(args.probe, session.env, [args.floor, args.icon], SETTLE)
 
         pairs = alternating_pairs(ours, floor, args.pairs, progress="tool and floor:")
         control = alternating_pairs(floor, floor, args.control_pairs, progress="floor and floor:")

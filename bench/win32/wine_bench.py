@@ -25,11 +25,10 @@ import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.join(here, "..", "..")
-from intervals import pair_summary
+from window_figures import FIGURES, measure, rows
 from wine import Wine
 from xsession import XSession
 
-TITLE = "Tarvelle v0.3 For HS8/ROM"
 WINE = "/usr/lib/wine/wine"
 WINESERVER = "/usr/lib/wine/wineserver"
 WINE_RUN = Wine(os.path.join(root, "scripts", "wine-run.sh"))
@@ -39,12 +38,8 @@ TIMEOUT = 60
 # For the server and the prefix's services, which outlive the call: kept off
 # this script's output, they cannot hold it open.
 QUIET = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
-# (id, what, index in the probe's figures, scale to the unit, unit)
-FIGURES = [
-    ("startup", "start-up to main window viewable", 0, 1e3, "ms"),
-    ("exit", "exit, close request to process gone", 1, 1e3, "ms"),
-    ("rss.wine", "peak RSS of the emulated Wine process", 2, 1 / 1024, "MiB"),
-]
+# The peak RSS is the emulated Wine process's, a row of its own.
+WINE_FIGURES = FIGURES[:2] + [("rss.wine", "peak RSS of the emulated Wine process", 2, 1 / 1024, "MiB")]
 # (name for --series, row id suffix, label) of each series; the first is
 # held to the goals.
 SERIES = [
@@ -52,16 +47,6 @@ SERIES = [
     ("plain", ".plain", " (Wine; plain floor)"),
     ("control", ".control", " (Wine; control: floor/floor)"),
 ]
-
-
-def measure(probe, env, program):
-    """(seconds to viewable, seconds from close to exit, peak RSS in KiB) of one start."""
-    result = subprocess.run([probe, "--title", TITLE, "--settle", str(SETTLE), "--timeout", str(TIMEOUT), "--",
-                             WINE, program], env=env, capture_output=True, text=True, timeout=3 * TIMEOUT)
-    if result.returncode != 0:
-        raise RuntimeError(f"{program}: {result.stderr.strip()}")
-    up, gone, rss = result.stdout.split()
-    return float(up), float(gone), int(rss)
 
 
 def start_kept_server(env):
@@ -105,10 +90,8 @@ def series_names(text):
 
 
 def write_rows(out, pairs, suffix, label):
-    for row_id, what, index, scale, unit in FIGURES:
-        summary = pair_summary(pairs, index)
-        out.write(f"{row_id}{suffix}\t{what}{label}\t{summary['first'] * scale:.6g}\t{summary['second'] * scale:.6g}\t"
-              f"{unit}\t{summary['ratio']:.6g}\t{summary['low']:.6g}\t{summary['high']:.6g}\t{summary['n']}\n")
+    for row in rows(pairs, suffix, label, WINE_FIGURES):
+        out.write(row + "\n")
 
 
 def main():
@@ -130,7 +113,7 @@ def main():
         start_kept_server(env)
         try:
             def run(program):
-                return lambda: measure(args.probe, env, program)
+                return lambda: measure(args.probe, env, [WINE, program], SETTLE, TIMEOUT, name=program)
             programs = {"engine": (tarvelle, floor_engine), "plain": (tarvelle, floor),
                         "control": (floor_engine, floor_engine)}
             starts = [(run(programs[name][0]), run(programs[name][1])) for name in args.series]
